@@ -5,6 +5,7 @@
 #include "data/TaskVocabulary.h"
 #include "mainwindow/AppContext.h"
 #include "platform/Clock.h"
+#include "platform/Log.h"
 #include "platform/Shell.h"
 #include "scheduler/ActiveTaskList.h"
 
@@ -40,10 +41,10 @@ bool isOnce(const QString &xh) { return xh == Vocab::RepeatOnce; }
 
 // The copy and, for a one-shot task, the finishing of the original land together:
 // a failed insert leaves the original active.
-bool postpone(TAppContext &ctx, const QString &insert, const QString &id, const QString &xh, int kindIndex)
+TAnswer postpone(TAppContext &ctx, const QString &insert, const QString &id, const QString &xh, int kindIndex)
 {
     TQuery &q = ctx.data->ADO2;
-    bool landed = false;
+    TAnswer landed;
     try {
         const QString finish = isOnce(xh) ? Statements::FinishTask(id) : QString();
         ctx.data->ADOConnection1.InTransaction([&] {
@@ -51,12 +52,12 @@ bool postpone(TAppContext &ctx, const QString &insert, const QString &id, const 
             if (!finish.isEmpty())
                 execOn(q, finish);
         });
-        landed = true;
-        ctx.activeList->AddMaingrid(*ctx.data);
         // the kind's tab lists the copy (and no longer the finished original)
-        ReloadKindTab(ctx, kindIndex);
-    } catch (const EDatabaseError &) {
+        landed = {true, kindIndex};
+        ctx.activeList->AddMaingrid(*ctx.data);
+    } catch (const EDatabaseError &e) {
         // nothing landed, or only the reload failed: either way no message
+        qCWarning(lcAlerts) << "postponing task" << id << "failed:" << e.what();
     }
     q.Close();
     return landed;
@@ -115,41 +116,30 @@ void StartAlertSound(IMediaPlayer *player, const QString &file)
     player->Play();
 }
 
-void ReloadKindTab(TAppContext &ctx, int kindIndex)
-{
-    if (ctx.ReloadTab) {
-        ctx.ReloadTab(kindIndex);
-        return;
-    }
-    if (TRowSet *rs = ctx.data->rowSetForKind(kindIndex); rs && rs->Active())
-        rs->Reopen();
-}
-
-bool FinishReminder(TAppContext &ctx, const QString &heading, const QString &id, const QString &xh)
+TAnswer FinishReminder(TAppContext &ctx, const QString &heading, const QString &id, const QString &xh)
 {
     if (!isOnce(xh))
-        return true;
+        return {true, -1};
     TQuery &q = ctx.data->ADO2;
-    bool ok = false;
+    TAnswer ok;
     try {
         execOn(q, Statements::FinishTask(id));
         ctx.activeList->AddMaingrid(*ctx.data);
         const QString kind = KindOfHeading(heading);
-        if (!kind.isEmpty())
-            ReloadKindTab(ctx, Vocab::indexForKindWord(kind));
-        ok = true;
-    } catch (const EDatabaseError &) {
+        ok = {true, kind.isEmpty() ? -1 : Vocab::indexForKindWord(kind)};
+    } catch (const EDatabaseError &e) {
+        qCWarning(lcAlerts) << "finishing task" << id << "failed:" << e.what();
     }
     q.Close();
     return ok;
 }
 
-bool PostponeReminder(TAppContext &ctx, const QString &heading, const QString &content, const QString &id,
-                      const QString &xh, int delayIndex)
+TAnswer PostponeReminder(TAppContext &ctx, const QString &heading, const QString &content, const QString &id,
+                         const QString &xh, int delayIndex)
 {
     const QString kind = KindOfHeading(heading);
     if (kind.isEmpty() || DelaySeconds(delayIndex) < 0)
-        return false;
+        return {};
     const QDateTime at = DelayedMoment(ctx.clock->now(), delayIndex);
     const QString date = Vocab::DateText(at.date());
     const QString time = Vocab::TimeText(at.time());
@@ -165,24 +155,25 @@ bool TaskExists(TAppContext &ctx, const QString &id)
         prepare(q, Statements::SelectTask(id));
         q.Open();
         return !q.IsEmpty();
-    } catch (const EDatabaseError &) {
+    } catch (const EDatabaseError &e) {
+        qCWarning(lcAlerts) << "looking up task" << id << "failed:" << e.what();
         q.Close();
         return false;
     }
 }
 
-bool FinishShutdown(TAppContext &ctx, const QString &id, const QString &xh)
+TAnswer FinishShutdown(TAppContext &ctx, const QString &id, const QString &xh)
 {
     if (!isOnce(xh))
-        return true;
+        return {true, -1};
     TQuery &q = ctx.data->ADO2;
-    bool ok = false;
+    TAnswer ok;
     try {
         execOn(q, Statements::FinishTask(id));
         ctx.activeList->AddMaingrid(*ctx.data);
-        ReloadKindTab(ctx, Vocab::TabShutdown);
-        ok = true;
-    } catch (const EDatabaseError &) {
+        ok = {true, Vocab::TabShutdown};
+    } catch (const EDatabaseError &e) {
+        qCWarning(lcAlerts) << "finishing shutdown task" << id << "failed:" << e.what();
     }
     q.Close();
     return ok;
@@ -190,17 +181,15 @@ bool FinishShutdown(TAppContext &ctx, const QString &id, const QString &xh)
 
 void RunShutdown(TAppContext &ctx)
 {
-    if (ctx.SaveNote)
-        ctx.SaveNote();
     if (ctx.shell)
         ctx.shell->RunShutdownScript(ctx.vars.ProgramDir);
 }
 
-bool PostponeShutdown(TAppContext &ctx, const QString &heading, const QString &id, const QString &xh,
-                      int delayIndex)
+TAnswer PostponeShutdown(TAppContext &ctx, const QString &heading, const QString &id, const QString &xh,
+                         int delayIndex)
 {
     if (DelaySeconds(delayIndex) < 0)
-        return false;
+        return {};
     const QDateTime at = DelayedMoment(ctx.clock->now(), delayIndex);
     const QString date = Vocab::DateText(at.date());
     const QString time = Vocab::TimeText(at.time());

@@ -33,26 +33,31 @@ QString ShutdownCountText(int counter);
 // Starts an alert sound on the player: nothing when the file does not exist.
 void StartAlertSound(IMediaPlayer *player, const QString &file);
 
-// Reloads a kind's tab: the tab's own reload when one is set, else its row set.
-void ReloadKindTab(TAppContext &ctx, int kindIndex);
+// What an answer did: whether its window may close, and the kind tab whose rows
+// changed (-1: none), which the calling window asks to be reloaded.
+struct TAnswer {
+    bool closes = false;
+    int changedTab = -1;
+    explicit operator bool() const { return closes; }
+};
 
-// "完成": finishes a one-shot task and reloads the list and its kind's tab.
-// True when the window may close (always for a recurring task).
-bool FinishReminder(TAppContext &ctx, const QString &heading, const QString &id, const QString &xh);
+// "完成": finishes a one-shot task and reloads the active list.
+// Closes when it landed (always for a recurring task, which changes nothing).
+TAnswer FinishReminder(TAppContext &ctx, const QString &heading, const QString &id, const QString &xh);
 // "延时": inserts a one-shot solar copy due after the chosen delay and, for a one-shot
-// task, finishes the original, both in one transaction. True when the copy landed.
-bool PostponeReminder(TAppContext &ctx, const QString &heading, const QString &content, const QString &id,
+// task, finishes the original, both in one transaction. Closes when the copy landed.
+TAnswer PostponeReminder(TAppContext &ctx, const QString &heading, const QString &content, const QString &id,
                       const QString &xh, int delayIndex);
 // "修改": whether the task still exists (statement 11 on ADO2).
 bool TaskExists(TAppContext &ctx, const QString &id);
 
 // "取消关机" / the finishing step of "马上关机": finishes a one-shot shutdown task and
-// reloads the list and the shutdown tab. True when the window may close.
-bool FinishShutdown(TAppContext &ctx, const QString &id, const QString &xh);
-// Saves the note, then starts the shutdown script of the program folder.
+// reloads the active list. Closes when it landed.
+TAnswer FinishShutdown(TAppContext &ctx, const QString &id, const QString &xh);
+// Starts the shutdown script of the program folder (the window saves the note first).
 void RunShutdown(TAppContext &ctx);
 // "延时" of the warning: a one-shot 关机 copy without content, as PostponeReminder.
-bool PostponeShutdown(TAppContext &ctx, const QString &heading, const QString &id, const QString &xh,
+TAnswer PostponeShutdown(TAppContext &ctx, const QString &heading, const QString &id, const QString &xh,
                       int delayIndex);
 
 } // namespace Alerts

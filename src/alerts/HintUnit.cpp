@@ -84,19 +84,13 @@ QWidget *webStrip(QWidget *dialog, int y, QWidget **web1Panel)
 } // namespace AlertLayout
 
 namespace {
-// Tells whether a window came up while fn ran: "修改" closes the reminder only
-// when the editor was really shown, not when an open editor was just raised.
-class ShownWatcher : public QObject {
-public:
-    bool shown = false;
-    bool eventFilter(QObject *o, QEvent *e) override
-    {
-        if (e->type() == QEvent::Show && o->isWidgetType() && static_cast<QWidget *>(o)->isWindow())
-            shown = true;
-        return false;
-    }
-};
 } // namespace
+
+void Alerts::AskReload(TAppContext &ctx, const TAnswer &answer)
+{
+    if (answer.changedTab >= 0)
+        emit ctx.requests.reloadTabRequested(answer.changedTab);
+}
 
 THintForm::THintForm(TAppContext &ctx, QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint
@@ -138,27 +132,30 @@ void THintForm::Button1Click()
 {
     if (m_ctx.MediaPlayer1)
         m_ctx.MediaPlayer1->Close();
-    if (Alerts::FinishReminder(m_ctx, sLabel1->text(), Edit1->text(), Edit2->text()))
+    if (const Alerts::TAnswer a = Alerts::FinishReminder(m_ctx, sLabel1->text(), Edit1->text(), Edit2->text())) {
+        Alerts::AskReload(m_ctx, a);
         accept();
+    }
 }
 
 void THintForm::Button2Click()
 {
     const QString kind = Alerts::KindOfHeading(sLabel1->text());
-    if (kind.isEmpty() || !m_ctx.EditTask || !Alerts::TaskExists(m_ctx, Edit1->text()))
+    if (kind.isEmpty() || !Alerts::TaskExists(m_ctx, Edit1->text()))
         return;
-    // The editor is modal and runs on top of this window, which waits behind it.
-    ShownWatcher watcher;
-    qApp->installEventFilter(&watcher);
-    m_ctx.EditTask(kind, Edit1->text());
-    qApp->removeEventFilter(&watcher);
-    if (watcher.shown)
+    // The editor is modal and runs on top of this window, which waits behind it; the
+    // reminder closes only when the editor really came up, not when an open one was raised.
+    bool shown = false;
+    emit m_ctx.requests.editTaskRequested(kind, Edit1->text(), &shown);
+    if (shown)
         accept();
 }
 
 void THintForm::Button3Click()
 {
-    if (Alerts::PostponeReminder(m_ctx, sLabel1->text(), sLabel3->text(), Edit1->text(), Edit2->text(),
-                                 sComboBox1->currentIndex()))
+    if (const Alerts::TAnswer a = Alerts::PostponeReminder(m_ctx, sLabel1->text(), sLabel3->text(), Edit1->text(),
+                                                           Edit2->text(), sComboBox1->currentIndex())) {
+        Alerts::AskReload(m_ctx, a);
         accept();
+    }
 }

@@ -40,6 +40,12 @@ private:
     TAppContext &m_ctx;
 };
 
+namespace Alerts {
+struct TAnswer;
+// After an answer landed: asks for the reload of the kind tab whose rows it changed.
+void AskReload(TAppContext &ctx, const TAnswer &answer);
+} // namespace Alerts
+
 // Builds the fixed parts both alert windows share (caption, size, the three lines and rules).
 namespace AlertLayout {
 QLabel *line(QWidget *parent, const char *name, int y, int height);

@@ -124,8 +124,10 @@ void TOffHintForm::Button1Click()
     if (m_ctx.MediaPlayer1)
         m_ctx.MediaPlayer1->Close();
     Timer1->stop();
-    if (Alerts::FinishShutdown(m_ctx, Edit1->text(), Edit2->text()))
+    if (const Alerts::TAnswer a = Alerts::FinishShutdown(m_ctx, Edit1->text(), Edit2->text())) {
+        Alerts::AskReload(m_ctx, a);
         close();
+    }
     emit countdownEnded();
 }
 
@@ -135,8 +137,14 @@ void TOffHintForm::Button2Click()
     if (m_ctx.MediaPlayer1)
         m_ctx.MediaPlayer1->Close();
     // A recurring task stays active and this window stays open while the script runs.
-    if (Edit2->text() == Vocab::RepeatOnce && Alerts::FinishShutdown(m_ctx, Edit1->text(), Edit2->text()))
-        close();
+    if (Edit2->text() == Vocab::RepeatOnce) {
+        if (const Alerts::TAnswer a = Alerts::FinishShutdown(m_ctx, Edit1->text(), Edit2->text())) {
+            Alerts::AskReload(m_ctx, a);
+            close();
+        }
+    }
+    // the note's words are on disk before the script may end the session
+    emit m_ctx.requests.saveNoteRequested(nullptr);
     Alerts::RunShutdown(m_ctx);
     emit countdownEnded();
 }
@@ -144,7 +152,10 @@ void TOffHintForm::Button2Click()
 void TOffHintForm::Button3Click()
 {
     Timer1->stop();
-    if (Alerts::PostponeShutdown(m_ctx, sLabel1->text(), Edit1->text(), Edit2->text(), sComboBox1->currentIndex()))
+    if (const Alerts::TAnswer a = Alerts::PostponeShutdown(m_ctx, sLabel1->text(), Edit1->text(), Edit2->text(),
+                                                           sComboBox1->currentIndex())) {
+        Alerts::AskReload(m_ctx, a);
         close();
+    }
     emit countdownEnded();
 }

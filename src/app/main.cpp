@@ -1,4 +1,5 @@
 #include "alerts/QtMediaPlayer.h"
+#include "app/ProgramWiring.h"
 #include "data/DataUnit.h"
 #include "info/InfoUnit.h"
 #include "info/VersionInfo.h"
@@ -62,20 +63,19 @@ int main(int argc, char *argv[])
 
     TMainForm MainForm(ctx);
     TTodayForm TodayForm(ctx); // hidden until the main window's first show
-    ctx.SaveNote = [&TodayForm] { TodayForm.SaveNote(); };
-    ctx.ShowNote = [&TodayForm] { TodayForm.ShowNote(); };
     TStylesetForm StylesetForm(ctx, sSkinManager1, &MainForm);
-    ctx.ShowStyleDialog = [&StylesetForm] { StylesetForm.exec(); };
-    // Update check, feedback and about: sets ctx.CheckUpdate, ShowFeedbackDialog, ShowAboutDialog.
-    TInfoUnit info(ctx, &MainForm);
+    TInfoUnit info(ctx, &MainForm); // update check, feedback and about
+    // Every request between windows, and who answers it.
+    WireProgram(ctx.requests, MainForm, TodayForm, StylesetForm, info);
+
+    // Outside requests: an update asks for a restart, a second start for the window,
+    // the session's end (by signal) for the quit routine.
     info.AutoUpgraderPro1().OnRestart = [&] {
-        if (ctx.SaveNote)
-            ctx.SaveNote();
+        emit ctx.requests.saveNoteRequested(nullptr);
         restartAfterExit.Request(programDir + ProgramFileName());
         QCoreApplication::quit();
     };
     QObject::connect(&instance, &SingleInstance::activationRequested, &MainForm, &TMainForm::ShowFromTray);
-    // window shell: a session ending by signal goes through the quit routine too
     EndSignals endSignals;
     QObject::connect(&endSignals, &EndSignals::endRequested, &MainForm, &TMainForm::QuitProgram);
     MainForm.show();

@@ -1,4 +1,5 @@
 #include "editors/TaskEditorLogic.h"
+#include "platform/Log.h"
 
 #include "calendar/DateCn.h"
 #include "data/DataUnit.h"
@@ -80,6 +81,8 @@ static void bestEffort(const std::function<void()> &fn)
         return;
     try {
         fn();
+    } catch (const std::exception &e) {
+        qCWarning(lcEditors) << "reloading after a failed save failed too:" << e.what();
     } catch (...) {
     }
 }

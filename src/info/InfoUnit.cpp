@@ -35,17 +35,10 @@ TInfoUnit::TInfoUnit(TAppContext &ctx, QWidget *mainWindow, TMessageSeam seam,
 
     m_serverForm = new TServerForm(ctx, mainWindow);
     m_aboutForm = new TAboutForm(ctx, mainWindow);
-
-    ctx.CheckUpdate = [this] { N4Click(); };
-    ctx.ShowFeedbackDialog = [this] { MenuItem4Click(); };
-    ctx.ShowAboutDialog = [this] { MenuItem5Click(); };
 }
 
 TInfoUnit::~TInfoUnit()
 {
-    m_ctx.CheckUpdate = nullptr;
-    m_ctx.ShowFeedbackDialog = nullptr;
-    m_ctx.ShowAboutDialog = nullptr;
     delete m_serverForm; // unless the main window took them along already
     delete m_aboutForm;
 }

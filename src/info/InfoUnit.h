@@ -1,9 +1,10 @@
 #pragma once
-// The update check, feedback and about entries of the main window, wired into the
-// shared context: ctx.CheckUpdate, ctx.ShowFeedbackDialog and ctx.ShowAboutDialog.
+// The update check, feedback and about entries of the main window; they answer the
+// requests checkUpdateRequested, feedbackDialogRequested and aboutDialogRequested.
 #include "info/AutoUpgrader.h"
 #include "info/MessageSeam.h"
 
+#include <QObject>
 #include <QPointer>
 #include <QString>
 #include <functional>
@@ -15,12 +16,13 @@ class TAboutForm;
 class TServerForm;
 class TUpgradeDialogs;
 
-class TInfoUnit {
+class TInfoUnit : public QObject {
+    Q_OBJECT
 public:
     // transport may be null for the real network; publicKey defaults to the built-in one.
     TInfoUnit(TAppContext &ctx, QWidget *mainWindow, TMessageSeam seam = MessageBoxSeam(),
               std::unique_ptr<IUpdateTransport> transport = nullptr, QByteArray publicKey = {});
-    ~TInfoUnit();
+    ~TInfoUnit() override;
 
     // Answers of the shared hooks.
     void N4Click();       // 检查更新: nothing while a check runs

@@ -1,8 +1,10 @@
 #include "mainwindow/MainUnit.h"
+#include "platform/Log.h"
 
 #include "data/DataUnit.h"
 #include "platform/Clock.h"
 #include "scheduler/ActiveTaskList.h"
+#include "scheduler/StatusTicker.h"
 
 #include <QCloseEvent>
 #include <QGroupBox>
@@ -89,6 +91,12 @@ void TMainForm::buildFrame()
     StatusBar1->addWidget(StatusPanel0);
     StatusBar1->addWidget(StatusPanel1);
     StatusBar1->addWidget(StatusPanel2, 1); // the last panel takes the rest of the bar
+    // the task count changes only with the active list
+    if (m_ctx.activeList) {
+        StatusPanel2->setText(StatusTicker::TaskCountText(m_ctx.activeList->ActiveTaskCount()));
+        connect(m_ctx.activeList, &TActiveTaskList::reloaded, StatusPanel2,
+                [label = StatusPanel2](int count) { label->setText(StatusTicker::TaskCountText(count)); });
+    }
 
     auto secondTimer = [this](const char *name) {
         auto *t = named(new QTimer(this), name);
@@ -147,8 +155,9 @@ void TMainForm::FormCreate()
         AddMaingrid();
         for (int kind = 0; kind <= 4; ++kind)
             resfgriddata(0, kind);
-    } catch (const EDatabaseError &) {
+    } catch (const EDatabaseError &e) {
         // a database that cannot be opened leaves the lists empty, without a message
+        qCWarning(lcMainWindow) << "task database not opened:" << e.what();
     }
 }
 
@@ -167,10 +176,9 @@ void TMainForm::FormShow()
 {
     if (m_ctx.vars.StartupShown)
         return;
-    if (m_ctx.ShowNote)
-        m_ctx.ShowNote();
-    if (m_ctx.clock && m_ctx.clock->now().date().day() == 1 && m_ctx.CheckUpdate)
-        m_ctx.CheckUpdate();
+    emit m_ctx.requests.showNoteRequested();
+    if (m_ctx.clock && m_ctx.clock->now().date().day() == 1)
+        emit m_ctx.requests.checkUpdateRequested();
     m_ctx.vars.StartupShown = true;
 }
 
@@ -181,8 +189,7 @@ void TMainForm::closeEvent(QCloseEvent *e)
 
 void TMainForm::FormClose()
 {
-    if (m_ctx.SaveNote)
-        m_ctx.SaveNote();
+    emit m_ctx.requests.saveNoteRequested(nullptr);
 }
 
 // setupWebPanels: webpanels/MainWebPanels.cpp

@@ -113,8 +113,12 @@ public:
     void sComboBox5Change();
     void OpenButtonClick();
     // A reminder's "修改": loads the task and opens its kind's editor (an editor already
-    // showing is only brought to the front).
-    void EditTaskById(const QString &kind, const QString &id);
+    // showing is only brought to the front). True when the editor came up.
+    bool EditTaskById(const QString &kind, const QString &id);
+    // Reloads a kind's tab with its current filter (kind index 0..4).
+    void ReloadTab(int kindIndex);
+    // Writes the "剩余时间" text of one row of the countdown tab.
+    void SetRemainingText(int row, const QString &text);
     // The handlers above, by kind index.
     void NewTaskOfKind(int kindIndex);
     void ChangeTaskOfKind(int kindIndex);

@@ -162,7 +162,6 @@ void TMainForm::Timer1Timer()
     const QDateTime now = m_ctx.clock->now();
     StatusPanel0->setText(StatusTicker::NowText(now));
     StatusTicker::HourlyChime(m_ctx.MediaPlayer2, m_ctx.vars.ProgramDir, now, m_ctx.vars.ChimeOn);
-    StatusPanel2->setText(StatusTicker::TaskCountText(m_ctx.activeList ? m_ctx.activeList->ActiveTaskCount() : 0));
     StatusPanel1->setText(StatusTicker::UptimeText(MillisecondsSinceBoot()));
 }
 
@@ -170,15 +169,17 @@ void TMainForm::Timer1Timer()
 
 void TMainForm::TimeroutTimerTimer()
 {
-    // The countdown tab's grid takes the texts, unless another window asked for them.
-    std::function<void(int, const QString &)> write = m_ctx.SetRemainingText;
-    if (!write && TimeGridModel)
-        write = [model = TimeGridModel](int row, const QString &text) { model->setRemainingText(row, text); };
-    if (!m_ctx.clock || !m_ctx.data || !write)
+    if (!m_ctx.clock || !m_ctx.data)
         return;
     const auto texts = Countdown::CountdownTexts(m_ctx.data->ADOTime, m_ctx.clock->now());
     for (const Countdown::TRemainingText &t : texts)
-        write(t.row, t.text);
+        emit m_ctx.requests.remainingTextChanged(t.row, t.text);
+}
+
+void TMainForm::SetRemainingText(int row, const QString &text)
+{
+    if (TimeGridModel)
+        TimeGridModel->setRemainingText(row, text);
 }
 
 // ---- system commands
@@ -295,8 +296,7 @@ void TMainForm::MainButtonClick()
 
 void TMainForm::dddd1Click()
 {
-    if (m_ctx.ShowStyleDialog)
-        m_ctx.ShowStyleDialog();
+    emit m_ctx.requests.styleDialogRequested();
 }
 
 void TMainForm::rrrrrr1Click()
@@ -307,8 +307,7 @@ void TMainForm::rrrrrr1Click()
 
 void TMainForm::MenuItem4Click()
 {
-    if (m_ctx.ShowFeedbackDialog)
-        m_ctx.ShowFeedbackDialog();
+    emit m_ctx.requests.feedbackDialogRequested();
 }
 
 void TMainForm::N3Click()
@@ -319,14 +318,12 @@ void TMainForm::N3Click()
 
 void TMainForm::N4Click()
 {
-    if (m_ctx.CheckUpdate)
-        m_ctx.CheckUpdate();
+    emit m_ctx.requests.checkUpdateRequested();
 }
 
 void TMainForm::MenuItem5Click()
 {
-    if (m_ctx.ShowAboutDialog)
-        m_ctx.ShowAboutDialog();
+    emit m_ctx.requests.aboutDialogRequested();
 }
 
 void TMainForm::N1Click()

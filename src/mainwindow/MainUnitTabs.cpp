@@ -1,5 +1,6 @@
 // The five task tabs of the main window and the home tab's quick-create buttons.
 #include "mainwindow/MainUnit.h"
+#include "platform/Log.h"
 
 #include "data/DataUnit.h"
 #include "data/TaskVocabulary.h"
@@ -204,17 +205,17 @@ void TMainForm::buildTaskTabs()
         x += 80;
         connect(*q.button, &QPushButton::clicked, this, q.handler);
     }
+}
 
-    m_ctx.EditTask = [this](const QString &kind, const QString &id) { EditTaskById(kind, id); };
-    m_ctx.ReloadTab = [this](int kindIndex) {
-        TRowSet *rs = m_ctx.data->rowSetForKind(kindIndex);
-        if (!rs)
-            return;
-        if (rs->SQL().isEmpty())
-            resfgriddata(0, kindIndex);
-        else
-            rs->Reopen();
-    };
+void TMainForm::ReloadTab(int kindIndex)
+{
+    TRowSet *rs = m_ctx.data->rowSetForKind(kindIndex);
+    if (!rs)
+        return;
+    if (rs->SQL().isEmpty())
+        resfgriddata(0, kindIndex);
+    else
+        rs->Reopen();
 }
 
 void TMainForm::resfgriddata(int stype, int tasktype)
@@ -300,18 +301,18 @@ void TMainForm::FilterOfKindChanged(int kindIndex)
     t.add->setEnabled(item == 0);
 }
 
-void TMainForm::EditTaskById(const QString &kind, const QString &id)
+bool TMainForm::EditTaskById(const QString &kind, const QString &id)
 {
     const int kindIndex = Vocab::indexForKindWord(kind);
     TTaskEditorForm *editor = editorForKind(kindIndex);
     if (!editor)
-        return;
+        return false;
     if (editor->isVisible()) {
         // Open already: a second modal showing is impossible and refilling would throw away
         // what the user has typed, so it only comes to the front.
         editor->raise();
         editor->activateWindow();
-        return;
+        return false;
     }
     TaskEditor::TaskRecord record;
     try {
@@ -320,17 +321,19 @@ void TMainForm::EditTaskById(const QString &kind, const QString &id)
         q.SetSQL(Statements::SelectTask(id));
         q.Open();
         if (q.IsEmpty())
-            return; // deleted meanwhile
+            return false; // deleted meanwhile
         record = TaskEditor::RecordFromQuery(q);
-    } catch (const EDatabaseError &) {
-        return;
+    } catch (const EDatabaseError &e) {
+        qCWarning(lcMainWindow) << "reading task" << id << "for its editor failed:" << e.what();
+        return false;
     }
     QString error;
     if (!editor->PrepareChange(record, &error)) {
         tabMessage(error);
-        return;
+        return false;
     }
     showEditor(editor);
+    return true;
 }
 
 void TMainForm::TodayaddButtonClick() { NewTaskOfKind(Vocab::TabSchedule); }
@@ -356,6 +359,5 @@ void TMainForm::sComboBox5Change() { FilterOfKindChanged(Vocab::TabCountdown); }
 
 void TMainForm::OpenButtonClick()
 {
-    if (m_ctx.ShowNote)
-        m_ctx.ShowNote();
+    emit m_ctx.requests.showNoteRequested();
 }

@@ -1,4 +1,5 @@
 #include "scheduler/ActiveTaskList.h"
+#include "platform/Log.h"
 
 #include "data/DataUnit.h"
 #include "data/TaskVocabulary.h"
@@ -55,8 +56,9 @@ void TActiveTaskList::FinishTask(TDataModule1 &dm, const QString &id)
         q.ExecSQL();
         AddMaingrid(dm);
         dm.ADOExe.Reopen();
-    } catch (const EDatabaseError &) {
+    } catch (const EDatabaseError &e) {
         // finishing is best effort: the task simply stays listed
+        qCWarning(lcScheduler) << "finishing started program task" << id << "failed:" << e.what();
     }
     q.Close();
 }

@@ -18,16 +18,21 @@ struct Ctx {
     TDataModule1 dm;
     TActiveTaskList list;
     TAppContext ctx;
-    QList<int> reloadedTabs;
+    QList<int> reloadedTabs; // the tabs the answers asked to reload
     Ctx()
     {
         ctx.vars = LoadMainVars(dir.path());
         ctx.clock = &clock;
         ctx.data = &dm;
         ctx.activeList = &list;
-        ctx.ReloadTab = [this](int k) { reloadedTabs << k; };
         dm.ADOConnection1.setDatabaseFile(dir.databaseFile());
         dm.ADOConnection1.Open();
+    }
+    Alerts::TAnswer note(Alerts::TAnswer a)
+    {
+        if (a.changedTab >= 0)
+            reloadedTabs << a.changedTab;
+        return a;
     }
     QString add(const TestTask &t)
     {
@@ -90,11 +95,11 @@ TEST(ReminderDone, OneShotIsFinishedAndReloadedRecurringIsLeftAlone)
     sched.kind = QStringLiteral("日程");
     const QString once = c.add(sched);
 
-    EXPECT_TRUE(Alerts::FinishReminder(c.ctx, QStringLiteral("[闹钟]起床"), daily, QStringLiteral("3")));
+    EXPECT_TRUE(c.note(Alerts::FinishReminder(c.ctx, QStringLiteral("[闹钟]起床"), daily, QStringLiteral("3"))));
     EXPECT_EQ(c.count(QStringLiteral("stype='0'")), 2);
     EXPECT_TRUE(c.reloadedTabs.isEmpty());
 
-    EXPECT_TRUE(Alerts::FinishReminder(c.ctx, QStringLiteral("[日程]开会"), once, QStringLiteral("1")));
+    EXPECT_TRUE(c.note(Alerts::FinishReminder(c.ctx, QStringLiteral("[日程]开会"), once, QStringLiteral("1"))));
     EXPECT_EQ(c.field(QStringLiteral("select stype from Task where id=") + once), QStringLiteral("1"));
     EXPECT_FALSE(c.list.containsId(once));
     EXPECT_EQ(c.reloadedTabs, QList<int>{0});
@@ -110,8 +115,8 @@ TEST(ReminderPostpone, AWeekOnAOneShotAlarmReplacesItWithACopyThatShowsItsNewTim
     TestTask t = alarm("1");
     t.title = QStringLiteral("O'Brien 起床");
     const QString id = c.add(t);
-    ASSERT_TRUE(Alerts::PostponeReminder(c.ctx, QStringLiteral("[闹钟]O'Brien 起床"), QStringLiteral("该起床了"), id,
-                                         QStringLiteral("1"), 11));
+    ASSERT_TRUE(c.note(Alerts::PostponeReminder(c.ctx, QStringLiteral("[闹钟]O'Brien 起床"),
+                                                QStringLiteral("该起床了"), id, QStringLiteral("1"), 11)));
     EXPECT_EQ(c.reloadedTabs, QList<int>{1});
     EXPECT_EQ(c.field(QStringLiteral("select stype from Task where id=") + id), QStringLiteral("1"));
     QSqlQuery q(c.db());
@@ -145,8 +150,8 @@ TEST(ReminderPostpone, AFailedInsertLeavesTheOriginalActive)
     Ctx c;
     const QString id = c.add(alarm("1"));
     c.failInserts();
-    EXPECT_FALSE(Alerts::PostponeReminder(c.ctx, QStringLiteral("[闹钟]起床"), QString(), id, QStringLiteral("1"), 0));
-    EXPECT_FALSE(Alerts::PostponeShutdown(c.ctx, QStringLiteral("[关机]起床"), id, QStringLiteral("1"), 0));
+    EXPECT_FALSE(c.note(Alerts::PostponeReminder(c.ctx, QStringLiteral("[闹钟]起床"), QString(), id, QStringLiteral("1"), 0)));
+    EXPECT_FALSE(c.note(Alerts::PostponeShutdown(c.ctx, QStringLiteral("[关机]起床"), id, QStringLiteral("1"), 0)));
     EXPECT_EQ(c.count(QStringLiteral("stype='0'")), 1);
     EXPECT_EQ(c.count(QStringLiteral("1=1")), 1);
     EXPECT_TRUE(c.reloadedTabs.isEmpty());
@@ -166,9 +171,9 @@ TEST(ShutdownActions, CancelFinishesOneShotPostponeCopiesWithoutContentRunUsesTh
     off.title = QStringLiteral("每晚");
     const QString daily = c.add(off);
 
-    EXPECT_TRUE(Alerts::FinishShutdown(c.ctx, daily, QStringLiteral("3")));
+    EXPECT_TRUE(c.note(Alerts::FinishShutdown(c.ctx, daily, QStringLiteral("3"))));
     EXPECT_EQ(c.count(QStringLiteral("stype='0'")), 2);
-    EXPECT_TRUE(Alerts::FinishShutdown(c.ctx, once, QStringLiteral("1")));
+    EXPECT_TRUE(c.note(Alerts::FinishShutdown(c.ctx, once, QStringLiteral("1"))));
     EXPECT_EQ(c.field(QStringLiteral("select stype from Task where id=") + once), QStringLiteral("1"));
     EXPECT_EQ(c.reloadedTabs, QList<int>{3});
 
@@ -185,11 +190,8 @@ TEST(ShutdownActions, CancelFinishesOneShotPostponeCopiesWithoutContentRunUsesTh
         void StartProgram(const QString &, const QString &) override {}
         void RunShutdownScript(const QString &dir) override { calls << dir; }
     } shell;
-    QStringList order;
     c.ctx.shell = &shell;
-    c.ctx.SaveNote = [&] { order << QStringLiteral("note"); };
     Alerts::RunShutdown(c.ctx);
-    EXPECT_EQ(order, QStringList{"note"});
     EXPECT_EQ(shell.calls, QStringList{c.dir.path()});
 }
 

@@ -63,7 +63,7 @@ struct App {
         ctx.activeList = &list;
         ctx.MediaPlayer1 = &player;
         ctx.shell = &shell;
-        ctx.SaveNote = [this] { log << QStringLiteral("note"); };
+        QObject::connect(&ctx.requests, &TAppSignals::saveNoteRequested, [this](bool *) { log << QStringLiteral("note"); });
         dm.ADOConnection1.setDatabaseFile(dir.databaseFile());
         dm.ADOConnection1.Open();
     }
@@ -183,14 +183,16 @@ TEST(Reminder, EditClosesOnlyWhenTheEditorReallyOpened)
     TAlertDispatch d(app.ctx, nullptr);
     QStringList edits;
     bool editorAlreadyOpen = false;
-    app.ctx.EditTask = [&](const QString &kind, const QString &taskId) {
-        edits << kind + QLatin1Char(' ') + taskId;
-        if (editorAlreadyOpen)
-            return; // the open editor is only raised
-        QDialog editor;
-        later([&editor] { editor.accept(); });
-        editor.exec();
-    };
+    QObject::connect(&app.ctx.requests, &TAppSignals::editTaskRequested,
+                     [&](const QString &kind, const QString &taskId, bool *shown) {
+                         edits << kind + QLatin1Char(' ') + taskId;
+                         if (editorAlreadyOpen)
+                             return; // the open editor is only raised
+                         QDialog editor;
+                         later([&editor] { editor.accept(); });
+                         editor.exec();
+                         *shown = true;
+                     });
     QObject::connect(&d, &TAlertDispatch::reminderCreated, [&](THintForm *f) {
         later([&, f] {
             editorAlreadyOpen = true;

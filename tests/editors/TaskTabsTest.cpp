@@ -1,5 +1,6 @@
 #include "UiFixture.h"
 
+#include "app/ProgramWiring.h"
 #include "data/TaskVocabulary.h"
 #include "editors/TaskEditorForm.h"
 #include "editors/TaskGridModel.h"
@@ -44,6 +45,14 @@ struct Tabs {
             return 0;
         };
         form->tabMessage = [this](const QString &m) { messages << m; };
+        WireMainForm(app.ctx.requests, *form);
+    }
+    // A reminder's "修改" as the program sends it; true when the editor came up.
+    bool edit(const QString &kind, const QString &id)
+    {
+        bool shown = false;
+        emit app.ctx.requests.editTaskRequested(kind, id, &shown);
+        return shown;
     }
     template <class W>
     W *find(const char *name)
@@ -332,9 +341,8 @@ TEST(TaskTabs, ReminderEditHookLoadsOrFrontsTheEditor)
         id = InsertTestTask(t.app.dm, c);
     };
     t.create();
-    ASSERT_TRUE(t.app.ctx.EditTask);
     t.form->TimeForm->sCheckBox1->setChecked(true); // left over from a lunar countdown
-    t.app.ctx.EditTask(Vocab::KindCountdown, QString::number(id));
+    EXPECT_TRUE(t.edit(Vocab::KindCountdown, QString::number(id)));
     ASSERT_EQ(t.shown.size(), 1);
     TTaskEditorForm *e = t.form->TimeForm;
     EXPECT_EQ(e->windowTitle(), S(u"修改倒计时任务"));
@@ -343,15 +351,15 @@ TEST(TaskTabs, ReminderEditHookLoadsOrFrontsTheEditor)
     EXPECT_FALSE(e->sCheckBox1->isChecked());
 
     // Gone meanwhile, or no id at all: nothing happens.
-    t.app.ctx.EditTask(Vocab::KindCountdown, QStringLiteral("999"));
-    t.app.ctx.EditTask(Vocab::KindCountdown, QStringLiteral("x"));
-    t.app.ctx.EditTask(QStringLiteral("未知"), QString::number(id));
+    EXPECT_FALSE(t.edit(Vocab::KindCountdown, QStringLiteral("999")));
+    EXPECT_FALSE(t.edit(Vocab::KindCountdown, QStringLiteral("x")));
+    EXPECT_FALSE(t.edit(QStringLiteral("未知"), QString::number(id)));
     EXPECT_EQ(t.shown.size(), 1);
 
     // Already open: it comes to the front with what the user typed.
     e->show();
     e->sEdit1->setText(QStringLiteral("正在输入"));
-    t.app.ctx.EditTask(Vocab::KindCountdown, QString::number(id));
+    EXPECT_FALSE(t.edit(Vocab::KindCountdown, QString::number(id)));
     EXPECT_EQ(t.shown.size(), 1);
     EXPECT_EQ(e->sEdit1->text(), QStringLiteral("正在输入"));
     e->hide();
@@ -361,19 +369,16 @@ TEST(TaskTabs, ReloadAndNoteHooks)
 {
     Tabs t;
     int notes = 0;
-    t.app.ctx.ShowNote = [&] { ++notes; };
+    QObject::connect(&t.app.ctx.requests, &TAppSignals::showNoteRequested, [&] { ++notes; });
     t.create();
     QTest::mouseClick(t.button("OpenButton"), Qt::LeftButton);
     EXPECT_EQ(notes, 1);
-    t.app.ctx.ShowNote = nullptr;
-    t.form->OpenButtonClick(); // no note yet: nothing
 
     t.find<QComboBox>("sComboBox2")->setCurrentIndex(1);
     t.app.insert(Vocab::KindSchedule, QStringLiteral("完"), QStringLiteral("1"));
-    ASSERT_TRUE(t.app.ctx.ReloadTab);
-    t.app.ctx.ReloadTab(Vocab::TabSchedule);
+    emit t.app.ctx.requests.reloadTabRequested(Vocab::TabSchedule);
     EXPECT_EQ(t.find<QTableView>("TodayStringGrid")->model()->rowCount(), 1); // under its filter
-    t.app.ctx.ReloadTab(9);
+    emit t.app.ctx.requests.reloadTabRequested(9);
 }
 
 TEST(TaskTabs, AwkwardTitlesAreShownUnchanged)

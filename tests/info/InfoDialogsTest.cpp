@@ -1,3 +1,4 @@
+#include "app/ProgramWiring.h"
 #include "info/AboutUnit.h"
 #include "info/InfoUnit.h"
 #include "info/ServerUnit.h"
@@ -148,13 +149,13 @@ TEST(InfoUnit, MenuHooksShowTheDialogsModallyOverTheMainWindow)
     mainWindow.resize(644, 388);
     mainWindow.show();
     TInfoUnit info(c.ctx, &mainWindow, {}, nullptr);
-    ASSERT_TRUE(c.ctx.ShowFeedbackDialog && c.ctx.ShowAboutDialog);
-    WhileShownModally<TServerForm>(c.ctx.ShowFeedbackDialog, [&](TServerForm *d) {
+    WireInfo(c.ctx.requests, info);
+    WhileShownModally<TServerForm>([&] { emit c.ctx.requests.feedbackDialogRequested(); }, [&](TServerForm *d) {
         EXPECT_EQ(d, info.ServerForm());
         EXPECT_EQ(d->parentWidget(), &mainWindow);
         EXPECT_EQ(d->sWebLabel1->caption(), QStringLiteral("help@example.cn"));
     });
-    WhileShownModally<TAboutForm>(c.ctx.ShowAboutDialog, [&](TAboutForm *d) {
+    WhileShownModally<TAboutForm>([&] { emit c.ctx.requests.aboutDialogRequested(); }, [&](TAboutForm *d) {
         EXPECT_EQ(d, info.AboutForm());
         EXPECT_EQ(d->sWebLabel1->caption(), QStringLiteral("http://home.example"));
     });

@@ -1,5 +1,6 @@
 // The update check end to end: the real network client against a server on 127.0.0.1,
 // a temporary program folder, a key pair made for the test, and recorded message boxes.
+#include "app/ProgramWiring.h"
 #include "TestHttpServer.h"
 
 #include "data/DataUnit.h"
@@ -87,7 +88,7 @@ struct Rig {
     // Lets the event loop run until the check has ended.
     bool check()
     {
-        ctx.CheckUpdate();
+        info->N4Click();
         return waitIdle();
     }
     bool waitIdle()
@@ -113,7 +114,6 @@ TEST(UpdateCheck, IsSetUpAsTheProgramsUpdateComponent)
     EXPECT_EQ(u.VersionControl, TAutoUpgrader::byNumber);
     EXPECT_EQ(u.VersionNumber, QStringLiteral("0.0.0.0")); // the version text as found, even without version information
     EXPECT_EQ(u.VersionDate, QStringLiteral("2011-11-13 00:00:00"));
-    EXPECT_TRUE(bool(rig.ctx.CheckUpdate));
 }
 
 TEST(UpdateCheck, NoNewerVersionShowsBothNumbersOnTwoLines)
@@ -281,7 +281,7 @@ TEST(UpdateCheck, CancellingTheDownloadLeavesTheProgramAsItWas)
     const QByteArray program = QByteArray("new program ").repeated(20000);
     rig.publish(QStringLiteral("3.26"), program);
     rig.server.serveStalled(kProgramPath, program);
-    rig.ctx.CheckUpdate();
+    rig.info->N4Click();
     QElapsedTimer t;
     t.start();
     bool cancelled = false;
@@ -323,12 +323,12 @@ TEST(UpdateCheck, ASecondCheckWhileBusyIsIgnored)
     rig.server.serve(kProgramPath, "new program");
     // Chosen again while the question is open, and twice in a row before the server answered.
     rig.answer = [&rig](const QString &) {
-        rig.ctx.CheckUpdate();
+        rig.info->N4Click();
         return false;
     };
-    rig.ctx.CheckUpdate();
+    rig.info->N4Click();
     EXPECT_TRUE(rig.upgrader().Busy());
-    rig.ctx.CheckUpdate();
+    rig.info->N4Click();
     ASSERT_TRUE(rig.waitIdle());
     EXPECT_EQ(rig.server.requests(kInfoPath), 1);
     EXPECT_EQ(rig.asked.size(), 1);
@@ -352,6 +352,7 @@ TEST(UpdateCheck, RunsAtTheFirstShowOnlyOnTheFirstOfAMonth)
         rig.ctx.data = &dm;
         rig.ctx.activeList = &list;
         TMainForm form(rig.ctx);
+        WireInfo(rig.ctx.requests, *rig.info);
         form.show();
         ASSERT_TRUE(rig.waitIdle());
         // Later shows (back from the tray) never check.

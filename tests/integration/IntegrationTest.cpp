@@ -1,5 +1,6 @@
 // The whole program put together as the start-up puts it together, driven from the
 // due check, the alert windows, the editors, the note and the quit routine.
+#include "app/ProgramWiring.h"
 #include "alerts/AlertDispatch.h"
 #include "alerts/HintUnit.h"
 #include "alerts/MediaPlayer.h"
@@ -159,8 +160,8 @@ struct Program {
         ctx.WebPanelsOn = false;
         main = std::make_unique<TMainForm>(ctx);
         note = std::make_unique<TTodayForm>(ctx);
-        ctx.SaveNote = [this] { note->SaveNote(); };
-        ctx.ShowNote = [this] { note->ShowNote(); };
+        WireMainForm(ctx.requests, *main);
+        WireNote(ctx.requests, *note);
         main->TrayAvailable = [] { return true; };
         main->EndMessageLoop = [this] { ++loopsEnded; };
         main->show(); // shows the note, which reads its file

@@ -1,3 +1,4 @@
+#include "app/ProgramWiring.h"
 #include "alerts/MediaPlayer.h"
 #include "data/DataUnit.h"
 #include "editors/TaskGridModel.h"
@@ -57,7 +58,11 @@ struct App {
     int notesSaved = 0;
     int loopsEnded = 0;
     // The test runs no message loop of its own to end; count the request instead.
-    void wire(TMainForm &f) { f.EndMessageLoop = [this] { ++loopsEnded; }; }
+    void wire(TMainForm &f)
+    {
+        f.EndMessageLoop = [this] { ++loopsEnded; };
+        WireMainForm(ctx.requests, f);
+    }
     App()
     {
         for (const char *icon : {"icons/tray.png", "icons/tray22.png", "icons/corvina.png"}) {
@@ -71,7 +76,7 @@ struct App {
         ctx.activeList = &list;
         ctx.shell = &shell;
         ctx.MediaPlayer2 = &chime;
-        ctx.SaveNote = [this] { ++notesSaved; };
+        QObject::connect(&ctx.requests, &TAppSignals::saveNoteRequested, [this](bool *) { ++notesSaved; });
     }
 };
 
@@ -242,23 +247,17 @@ TEST(MainShell, EveryWayOutSavesTheNoteOnce)
         EXPECT_EQ(app.loopsEnded, 1);
         EXPECT_FALSE(form.isVisible());
     }
-    {
-        App app;
-        app.ctx.SaveNote = nullptr; // no note window: nothing to save, nothing breaks
-        TMainForm form(app.ctx);
-        app.wire(form);
-        form.N1->trigger();
-    }
 }
 
 TEST(MainShell, MenusHoldTheirEntriesAndCallTheirDialogs)
 {
     App app;
     int style = 0, feedback = 0, about = 0, update = 0;
-    app.ctx.ShowStyleDialog = [&] { ++style; };
-    app.ctx.ShowFeedbackDialog = [&] { ++feedback; };
-    app.ctx.ShowAboutDialog = [&] { ++about; };
-    app.ctx.CheckUpdate = [&] { ++update; };
+    TAppSignals &r = app.ctx.requests;
+    QObject::connect(&r, &TAppSignals::styleDialogRequested, [&] { ++style; });
+    QObject::connect(&r, &TAppSignals::feedbackDialogRequested, [&] { ++feedback; });
+    QObject::connect(&r, &TAppSignals::aboutDialogRequested, [&] { ++about; });
+    QObject::connect(&r, &TAppSignals::checkUpdateRequested, [&] { ++update; });
     TMainForm form(app.ctx);
     app.wire(form);
 
@@ -388,11 +387,12 @@ TEST(MainShell, CountdownTickWritesThroughTheRowHook)
     app.wire(form);
     ASSERT_TRUE(app.dm.ADOTime.Active());
     ASSERT_TRUE(form.TimeGridModel);
-    form.TimeroutTimerTimer(); // no hook: the countdown tab's own grid takes the texts
+    form.TimeroutTimerTimer(); // the countdown tab's own grid takes the texts
     EXPECT_EQ(form.TimeGridModel->remainingText(1), QStringLiteral("1天2:3:4"));
     EXPECT_EQ(form.TimeGridModel->remainingText(0), QString()); // the unreadable row
     QStringList written;
-    app.ctx.SetRemainingText = [&](int row, const QString &text) { written << QString::number(row) + text; };
+    QObject::connect(&app.ctx.requests, &TAppSignals::remainingTextChanged,
+                     [&](int row, const QString &text) { written << QString::number(row) + text; });
     form.TimeroutTimerTimer();
     EXPECT_EQ(written, QStringList{QStringLiteral("11天2:3:4")});
 }

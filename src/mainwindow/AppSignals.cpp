@@ -1,0 +1,7 @@
+#include "mainwindow/AppSignals.h"
+
+int TAppSignals::receiverCount(const QMetaMethod &signal) const
+{
+    const QByteArray sig = QByteArray::number(QSIGNAL_CODE) + signal.methodSignature();
+    return receivers(sig.constData());
+}
