@@ -30,7 +30,7 @@ void TAlertDispatch::showhint(const QString &ttop, const QString &ttype, const Q
     form->sLabel3->setText(tmemo);
     form->Edit1->setText(tid);
     form->Edit2->setText(txh);
-    Alerts::StartAlertSound(m_ctx.MediaPlayer1, m_ctx.vars.ClockMusicFile);
+    form->StartSound(m_ctx.vars.ClockMusicFile);
     emit reminderCreated(form.get());
     form->exec();
     // each reminder window lives exactly as long as its modal display

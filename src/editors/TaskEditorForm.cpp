@@ -64,7 +64,11 @@ TTaskEditorForm::TTaskEditorForm(const EditorKind &kind, TAppContext &ctx, QWidg
             m_wave = new QSoundEffect(this);
         m_wave->stop();
         m_wave->setSource(QUrl::fromLocalFile(file));
-        m_wave->play(); // nobody waits for it; 取消 does not stop it
+        m_wave->play(); // nobody waits for it; closing the editor stops it
+    };
+    stopWave = [this] {
+        if (m_wave)
+            m_wave->stop();
     };
 }
 
@@ -346,9 +350,29 @@ void TTaskEditorForm::Button1Click()
 
 void TTaskEditorForm::Button2Click()
 {
-    if (m_kind.hasSoundRow() && m_ctx.MediaPlayer1)
-        m_ctx.MediaPlayer1->Close(); // stops a preview; the schedule editor's wave plays on
+    if (m_kind.hasSoundRow() && m_ctx.MediaPlayer1) {
+        m_ctx.MediaPlayer1->Close(); // stops a preview
+        m_preview.clear();
+    }
     reject();
+}
+
+void TTaskEditorForm::stopPreview()
+{
+    if (!m_kind.hasSoundRow())
+        return;
+    if (stopWave)
+        stopWave();
+    // Only its own preview: the player may sound a reminder by now.
+    if (IMediaPlayer *p = m_ctx.MediaPlayer1; p && !m_preview.isEmpty() && p->FileName() == m_preview)
+        p->Close();
+    m_preview.clear();
+}
+
+void TTaskEditorForm::done(int r)
+{
+    stopPreview();
+    QDialog::done(r);
 }
 
 void TTaskEditorForm::Button3Click()
@@ -360,8 +384,7 @@ void TTaskEditorForm::Button3Click()
         return;
     sEdit2->setText(file);
     WriteMainConfig(m_ctx.vars.ProgramDir, QStringLiteral("Music"), QStringLiteral("ClockMusic"), file);
-    if (m_kind.sound == EditorSoundRow::MediaPlayer)
-        m_ctx.vars.ClockMusicFile = file; // the next reminder plays it
+    m_ctx.vars.ClockMusicFile = file; // the next reminder plays it, from every editor alike
 }
 
 void TTaskEditorForm::Button4Click()
@@ -377,7 +400,8 @@ void TTaskEditorForm::Button4Click()
     const QString file = sEdit2->text();
     if (file.isEmpty() || !QFileInfo(file).isFile())
         return;
-    if (m_kind.sound == EditorSoundRow::Wave) {
+    // The wave preview plays only wave files; anything else the media player plays.
+    if (m_kind.sound == EditorSoundRow::Wave && QFileInfo(file).suffix().compare(QLatin1String("wav"), Qt::CaseInsensitive) == 0) {
         if (playWave)
             playWave(file);
         return;
@@ -387,6 +411,7 @@ void TTaskEditorForm::Button4Click()
         p->setFileName(file);
         p->Open();
         p->Play();
+        m_preview = file;
     }
 }
 

@@ -50,6 +50,7 @@ public:
     std::function<QString(QWidget *parent, const QString &filter)> pickFile; // empty: cancelled
     std::function<void(const QString &text)> showMessage;
     std::function<void(const QString &file)> playWave;
+    std::function<void()> stopWave;
     // The reloads after a write: the main window's AddMaingrid (empty: the context's active
     // list) and, for the countdown editor, its resfgriddata(stype, kind).
     std::function<void()> addMaingrid;
@@ -79,6 +80,7 @@ public:
     QRadioButton *showModeButton(int code) const;  // 1..3
 
 protected:
+    void done(int r) override; // closed by any path: a preview stops
     void showEvent(QShowEvent *e) override;
     void keyPressEvent(QKeyEvent *e) override;
     bool eventFilter(QObject *watched, QEvent *e) override;
@@ -86,10 +88,12 @@ protected:
 private:
     void build();
     void reloadTab();
+    void stopPreview();
 
     const EditorKind &m_kind;
     TAppContext &m_ctx;
     QSoundEffect *m_wave = nullptr;
+    QString m_preview; // the file this editor previews on MediaPlayer1
 };
 
 // The five kinds. Names as the rest of the program knows them.

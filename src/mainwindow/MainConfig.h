@@ -22,6 +22,7 @@ struct TMainVars {
     QString ProgramDir; // with a trailing "/"
     QString ClockMusicFile;
     QString OffMusicFile;
+    bool RepeatSound = true; // [Music] Repeat: a reminder's sound plays until it is answered
     QString SkinDir;
     bool AutorunOn = false;
     bool ChimeOn = true;

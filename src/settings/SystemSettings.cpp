@@ -11,12 +11,12 @@ QString code(bool firstChoice) { return firstChoice ? QStringLiteral("0") : QStr
 
 TSystemChoices FromVars(const TMainVars &vars)
 {
-    return {vars.AutorunOn, vars.ChimeOn, vars.CloseExits};
+    return {vars.AutorunOn, vars.ChimeOn, vars.CloseExits, vars.RepeatSound};
 }
 
 TSystemChoices Defaults()
 {
-    return {true, true, false};
+    return {true, true, false, true};
 }
 
 void Store(TMainVars &vars, const TSystemChoices &c)
@@ -31,6 +31,8 @@ void Store(TMainVars &vars, const TSystemChoices &c)
     vars.ChimeOn = c.chime;
     WriteMainConfig(dir, System, QStringLiteral("Closetype"), code(c.closeExits));
     vars.CloseExits = c.closeExits;
+    WriteMainConfig(dir, QStringLiteral("Music"), QStringLiteral("Repeat"), code(c.repeatSound));
+    vars.RepeatSound = c.repeatSound;
 }
 
 } // namespace SystemSettings
