@@ -254,6 +254,29 @@ TEST(Reminder, PostponeWithTheChosenDelayClosesAndASilentAlertStillShows)
     EXPECT_EQ(app.list.row(0)[TActiveTaskList::ColCalendar], QStringLiteral("阳历"));
 }
 
+TEST(Reminder, ItsSoundPlaysAgainUnlessTheSettingSaysOnce)
+{
+    for (const bool repeat : {true, false}) {
+        App app;
+        app.ctx.vars.RepeatSound = repeat;
+        const QString id = app.add(u"闹钟", u"起床", "3");
+        TAlertDispatch d(app.ctx, nullptr);
+        QStringList afterPass;
+        QObject::connect(&d, &TAlertDispatch::reminderCreated, [&](THintForm *f) {
+            later([&, f] {
+                app.player.calls.clear();
+                app.player.stopped = true; // the first pass has ended
+                f->Sound->Tick();
+                afterPass = app.player.calls;
+                f->Button1->click();
+            });
+        });
+        d.showhint(QStringLiteral("[闹钟]起床"), QStringLiteral("阳历"), QString(), QString(), id, QStringLiteral("3"),
+                   false);
+        EXPECT_EQ(afterPass, repeat ? QStringList{"Play"} : QStringList()) << repeat;
+    }
+}
+
 TEST(Reminder, EveryAnswerSilencesItsSoundAtOnce)
 {
     struct Case {
