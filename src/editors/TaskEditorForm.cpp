@@ -39,7 +39,7 @@ QString text16(const char16_t *s)
 }
 
 // Rows of the dialog, top to bottom.
-constexpr int RowTitle = 12, RowTime = 44, RowRepeat = 76, RowFourth = 108, RowFifth = 140;
+constexpr int RowTitle = 12, RowTime = 44, RowDateLabel = 70, RowRepeat = 94, RowFourth = 126, RowFifth = 158;
 constexpr int LabelX = 14, FieldX = 80, FieldRight = 412;
 } // namespace
 
@@ -97,6 +97,11 @@ void TTaskEditorForm::build()
     AdvDateTimePicker2->setGeometry(FieldX + 128, RowTime, 96, 24);
     sCheckBox1 = named(new QCheckBox(QStringLiteral("农历"), this), "sCheckBox1");
     sCheckBox1->setGeometry(FieldX + 236, RowTime + 2, 70, 20);
+    // The picked date in the other calendar, so a lunar pick can be checked by eye.
+    LunarLabel = named(new QLabel(this), "LunarLabel");
+    LunarLabel->setGeometry(FieldX, RowDateLabel, FieldRight - FieldX, 18);
+    connect(AdvDateTimePicker1, &QDateEdit::dateChanged, this, &TTaskEditorForm::updateLunarLabel);
+    connect(sCheckBox1, &QCheckBox::toggled, this, &TTaskEditorForm::updateLunarLabel);
 
     sLabel3 = label("sLabel3", u"循环方式", RowRepeat);
     RepeatGroup = named(new QButtonGroup(this), "RepeatGroup");
@@ -117,6 +122,7 @@ void TTaskEditorForm::build()
             b->hide();
     }
     sRadioButton1->setChecked(true);
+    updateLunarLabel();
 
     if (m_kind.hasSoundRow()) {
         sLabel4 = label("sLabel4", u"提醒声音", RowFourth);
@@ -176,6 +182,11 @@ void TTaskEditorForm::build()
     // Ctrl+Enter saves from anywhere, the content box (where Enter is a line break) included.
     if (Memo1)
         Memo1->installEventFilter(this);
+}
+
+void TTaskEditorForm::updateLunarLabel()
+{
+    LunarLabel->setText(TaskEditor::DateLabelText(sCheckBox1->isChecked(), AdvDateTimePicker1->date()));
 }
 
 QRadioButton *TTaskEditorForm::repeatButton(int code) const

@@ -61,6 +61,7 @@ public:
     QDateEdit *AdvDateTimePicker1 = nullptr;
     QTimeEdit *AdvDateTimePicker2 = nullptr;
     QCheckBox *sCheckBox1 = nullptr;
+    QLabel *LunarLabel = nullptr; // the picked date in the other calendar
     QButtonGroup *RepeatGroup = nullptr;
     QRadioButton *sRadioButton1 = nullptr, *sRadioButton2 = nullptr, *sRadioButton3 = nullptr,
                  *sRadioButton4 = nullptr, *sRadioButton5 = nullptr, *sRadioButton6 = nullptr;
@@ -86,6 +87,7 @@ protected:
 private:
     void build();
     void reloadTab();
+    void updateLunarLabel();
 
     const EditorKind &m_kind;
     TAppContext &m_ctx;

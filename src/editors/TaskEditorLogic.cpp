@@ -4,8 +4,6 @@
 #include "data/DataUnit.h"
 #include "data/TaskVocabulary.h"
 
-#include <cstdlib>
-#include <tuple>
 
 namespace TaskEditor {
 
@@ -56,22 +54,45 @@ static int secondOfDay(const QTime &t)
     return t.hour() * 3600 + t.minute() * 60 + t.second();
 }
 
+std::optional<QString> CheckLunarDate(const QDate &date)
+{
+    if (DateCn::LunarToSolar(date.year(), date.month(), date.day()))
+        return std::nullopt;
+    const int days = DateCn::LunarMonthDays(date.year(), date.month());
+    // The month is known and simply shorter: the day does not exist. Otherwise the
+    // table does not reach it.
+    if (days > 0 && date.day() > days)
+        return EditorText::LunarDayMissing;
+    return EditorText::LunarOutOfRange;
+}
+
 std::optional<QString> CheckOneTime(bool lunar, const QDate &date, const QTime &time, const QDateTime &now)
 {
-    const QDate today = now.date();
-    std::tuple<int, int, int> r{today.year(), today.month(), today.day()};
+    QDate due = date;
     if (lunar) {
-        const int v = std::abs(DateCn::SolarToLunar(today)); // a leap month counts as its month
-        if (v == 0)
-            DateCn::LunarDateText(today); // throws its conversion error
-        r = {today.year(), v / 100, v % 100};
+        if (auto refusal = CheckLunarDate(date))
+            return refusal;
+        due = *DateCn::LunarToSolar(date.year(), date.month(), date.day());
     }
-    const std::tuple<int, int, int> picked{date.year(), date.month(), date.day()};
-    if (picked < r)
+    const QDate today = now.date();
+    if (due < today)
         return EditorText::DatePassed;
-    if (picked == r && secondOfDay(time) < secondOfDay(now.time()))
+    if (due == today && secondOfDay(time) < secondOfDay(now.time()))
         return EditorText::TimePassed;
     return std::nullopt;
+}
+
+QString DateLabelText(bool lunar, const QDate &date)
+{
+    if (lunar) {
+        if (auto refusal = CheckLunarDate(date))
+            return *refusal;
+        const QDate solar = *DateCn::LunarToSolar(date.year(), date.month(), date.day());
+        return QStringLiteral("农历") + DateCn::LunarWords({date.year(), date.month(), date.day(), false})
+            + QStringLiteral(" · 公历 ") + Vocab::DateText(solar);
+    }
+    const auto l = DateCn::LunarDateOf(date);
+    return l ? QStringLiteral("农历") + DateCn::LunarWords(*l) : QString();
 }
 
 static void bestEffort(const std::function<void()> &fn)
@@ -97,15 +118,16 @@ SaveResult Save(TDataModule1 &dm, const EditorKind &kind, const EditorInput &in,
         res.focusTitle = true;
         return res;
     }
+    if (in.lunar) {
+        // Every lunar task needs a day the calendar has: the due check reads it.
+        if (auto refusal = CheckLunarDate(in.date)) {
+            res.message = *refusal;
+            return res;
+        }
+    }
     if (in.repeat == 1) {
-        try {
-            if (auto refusal = CheckOneTime(in.lunar, in.date, in.time, now)) {
-                res.message = *refusal;
-                return res;
-            }
-        } catch (const EConvertError &e) {
-            res.outcome = SaveResult::Failed;
-            res.message = QString::fromStdString(e.what());
+        if (auto refusal = CheckOneTime(in.lunar, in.date, in.time, now)) {
+            res.message = *refusal;
             return res;
         }
     }

@@ -307,6 +307,39 @@ TEST(TaskEditorForm, SaveReloadsAndCloses)
     EXPECT_EQ(offline.messages, QStringList{S(u"数据库连接失败!")});
 }
 
+TEST(TaskEditorForm, DateLabelFollowsTheDateAndTheCalendar)
+{
+    for (int kind : {Vocab::TabAlarm, Vocab::TabShutdown}) {
+        Editor e(kind);
+        TTaskEditorForm *f = e.form.get();
+        QLabel *label = child<QLabel>(f, "LunarLabel");
+        ASSERT_TRUE(label);
+        f->PrepareNew(); // 2026-12-11, solar
+        f->sCheckBox1->setChecked(false);
+        f->AdvDateTimePicker1->setDate(QDate(2026, 12, 12));
+        EXPECT_EQ(label->text(), S(u"农历二〇二六年冬月初四"));
+        f->sCheckBox1->setChecked(true);
+        f->AdvDateTimePicker1->setDate(QDate(2026, 11, 4));
+        EXPECT_EQ(label->text(), S(u"农历二〇二六年冬月初四 · 公历 2026-12-12"));
+        // the label sits below the date row, clear of the rows around it
+        EXPECT_GE(label->geometry().top(), f->AdvDateTimePicker1->geometry().bottom());
+        EXPECT_LT(label->geometry().bottom(), f->sRadioButton1->geometry().top());
+
+        // A day the lunar month lacks is named and refused.
+        f->sEdit1->setText(QStringLiteral("腊月三十"));
+        f->sRadioButton6->setChecked(true);
+        f->AdvDateTimePicker1->setDate(QDate(2014, 1, 30));
+        EXPECT_EQ(label->text(), S(u"该农历日期不存在"));
+        f->Button1Click();
+        EXPECT_EQ(e.messages, QStringList{S(u"该农历日期不存在")});
+        EXPECT_EQ(e.app.count(), 0);
+        f->AdvDateTimePicker1->setDate(QDate(2014, 12, 30));
+        f->Button1Click();
+        EXPECT_EQ(e.messages.size(), 1) << e.messages.join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(e.app.count(), 1);
+    }
+}
+
 TEST(TaskEditorForm, KeyboardSavesCancelsAndTabsInOrder)
 {
     Editor e(Vocab::TabAlarm);
