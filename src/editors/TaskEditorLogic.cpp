@@ -37,6 +37,11 @@ TaskFields BuildFields(const EditorKind &kind, const EditorInput &in)
     f.taskdate = Vocab::DateText(in.date);
     f.tasktemptime = Vocab::TimeText(in.time);
     f.tasktime = DisplayText(in.repeat, in.date, in.time);
+    if (in.lunar && in.repeat == 4) {
+        // A lunar weekly task falls due on the weekday of the day its lunar date falls on.
+        if (const auto solar = DateCn::LunarToSolar(in.date.year(), in.date.month(), in.date.day()))
+            f.tasktime = DisplayText(4, *solar, in.time);
+    }
     f.calendar = CalendarWord(in.lunar);
     f.xhtype = QString::number(in.repeat);
     if (kind.content == EditorContentRow::ProgramPath)

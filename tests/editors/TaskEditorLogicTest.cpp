@@ -109,6 +109,16 @@ TEST(TaskEditorTexts, FieldsPerKind)
     EXPECT_TRUE(BuildFields(kindOf(Vocab::TabShutdown), in).content.isEmpty());
     in.lunar = false;
     EXPECT_EQ(BuildFields(Alarm(), in).calendar, S(u"阳历"));
+
+    // Weekly: the weekday of the day the task falls on. Lunar 2020-04-15 is Thursday
+    // 2020-05-07; read as a solar date, 2020-04-15 is a Wednesday.
+    in.repeat = 4;
+    in.date = QDate(2020, 4, 15);
+    in.time = QTime(7, 0);
+    EXPECT_EQ(BuildFields(Alarm(), in).tasktime, S(u"每周三 07:00:00"));
+    in.lunar = true;
+    EXPECT_EQ(BuildFields(Alarm(), in).tasktime, S(u"每周四 07:00:00"));
+    EXPECT_EQ(BuildFields(Alarm(), in).taskdate, QStringLiteral("2020-04-15")); // stored as picked
 }
 
 TEST(TaskEditorOneTime, SolarAndLunarReferenceDay)
