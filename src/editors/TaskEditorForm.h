@@ -61,7 +61,8 @@ public:
     QDateEdit *AdvDateTimePicker1 = nullptr;
     QTimeEdit *AdvDateTimePicker2 = nullptr;
     QCheckBox *sCheckBox1 = nullptr;
-    QLabel *LunarLabel = nullptr; // the picked date in the other calendar
+    QLineEdit *LunarDateEdit = nullptr; // the date with 农历 ticked, in place of AdvDateTimePicker1
+    QLabel *LunarLabel = nullptr;       // the picked date in the other calendar
     QButtonGroup *RepeatGroup = nullptr;
     QRadioButton *sRadioButton1 = nullptr, *sRadioButton2 = nullptr, *sRadioButton3 = nullptr,
                  *sRadioButton4 = nullptr, *sRadioButton5 = nullptr, *sRadioButton6 = nullptr;
@@ -92,6 +93,7 @@ private:
     const EditorKind &m_kind;
     TAppContext &m_ctx;
     QSoundEffect *m_wave = nullptr;
+    bool m_syncing = false; // the two date controls are being aligned
 };
 
 // The five kinds. Names as the rest of the program knows them.

@@ -482,6 +482,65 @@ TEST(TaskEditorLoad, ReadsStoredTextsOrSaysWhyNot)
         bad.time = QString::fromLatin1(badTime);
         EXPECT_FALSE(ReadRecord(bad).values) << badTime;
     }
+
+    // A lunar date is its own numbers: 2-30 reads back, other days as they are.
+    r.calendar = S(u"农历");
+    r.date = QStringLiteral("2014-02-30");
+    LoadResult lunar = ReadRecord(r);
+    ASSERT_TRUE(lunar.values);
+    EXPECT_EQ(lunar.values->lunarDate, (DateCn::LunarDate{2014, 2, 30, false}));
+    EXPECT_TRUE(lunar.values->date.isValid());
+    r.date = QStringLiteral("2026-02-03");
+    EXPECT_EQ(ReadRecord(r).values->lunarDate, (DateCn::LunarDate{2026, 2, 3, false}));
+    for (const char *badDate : {"2014-02-31", "2014-13-01", "2014-2-3"}) {
+        r.date = QString::fromLatin1(badDate);
+        EXPECT_FALSE(ReadRecord(r).values) << badDate;
+    }
+}
+
+TEST(TaskEditorLunar, ADayNoSolarDateHasIsSavedAsItsNumbers)
+{
+    EditorInput in = newInput(Alarm(), QStringLiteral("二月三十"));
+    in.lunar = true;
+    in.lunarDate = {2014, 2, 30, false}; // 2014-03-30
+    in.time = QTime(8, 0);
+    const struct {
+        int repeat;
+        const char16_t *display;
+    } cases[] = {{1, u"2014-02-30 08:00:00"}, {4, u"每周日 08:00:00"}, {5, u"每月30日 08:00:00"}, {6, u"每年02月30日 08:00:00"}};
+    for (const auto &c : cases) {
+        in.repeat = c.repeat;
+        const TaskFields f = BuildFields(Alarm(), in);
+        EXPECT_EQ(f.taskdate, QStringLiteral("2014-02-30"));
+        EXPECT_EQ(f.tasktime, S(c.display));
+    }
+    EXPECT_FALSE(CheckOneTime(in, QDateTime(QDate(2014, 3, 29), QTime(9, 0))));
+    EXPECT_EQ(CheckOneTime(in, QDateTime(QDate(2014, 3, 31), QTime(7, 0))), EditorText::DatePassed);
+    EXPECT_EQ(LunarLabelText(in.lunarDate), S(u"农历二〇一四年二月三十 · 公历 2014-03-30"));
+
+    // In a year whose 2nd month has 29 days the same day does not exist.
+    int shortYear = 0;
+    for (int y = 2015; y < 2040 && !shortYear; ++y)
+        if (DateCn::LunarMonthDays(y, 2) == 29)
+            shortYear = y;
+    ASSERT_NE(shortYear, 0);
+    in.lunarDate = {shortYear, 2, 30, false};
+    EXPECT_EQ(CheckLunarDate(in.lunarDate), EditorText::LunarDayMissing);
+    EXPECT_EQ(LunarLabelText(in.lunarDate), EditorText::LunarDayMissing);
+    Db db;
+    EXPECT_EQ(Save(db.dm, Alarm(), in, QDateTime(QDate(2014, 1, 1), QTime(9, 0)), {}).message, EditorText::LunarDayMissing);
+    in.lunarDate = {2014, 2, 30, false};
+    in.repeat = 6;
+    ASSERT_TRUE(Save(db.dm, Alarm(), in, QDateTime(QDate(2014, 1, 1), QTime(9, 0)), {}).saved());
+    EXPECT_EQ(db.field(db.lastId(), "taskdate").toString(), QStringLiteral("2014-02-30"));
+
+    const struct {
+        const char *text;
+        bool ok;
+    } texts[] = {{"2014-02-30", true}, {"1900-11-11", true}, {"2014-02-31", false}, {"2014-00-01", false},
+                 {"2014-2-30", false}, {"2014-02-3 ", false}, {"", false}};
+    for (const auto &t : texts)
+        EXPECT_EQ(ParseLunarPick(QString::fromLatin1(t.text)).has_value(), t.ok) << t.text;
 }
 
 TEST(EditorKindsTable, CoversEveryKindOnce)
