@@ -286,9 +286,6 @@ const MonthIndex &monthIndex()
 
 } // namespace
 
-QDate FirstTableDay() { return QDate(kFirstYear, 1, 1); }
-QDate LastTableDay() { return QDate(kLastYear, 12, 31); }
-
 std::optional<LunarDate> LunarDateOf(const QDate &date)
 {
     const MonthIndex &ix = monthIndex();

@@ -36,9 +36,6 @@ std::optional<QString> TryLunarDateText(const QDate &date) noexcept;
 // The table reaches from solar 1901-01-01 (lunar 1900, 11th month) to solar
 // 2050-12-31 (lunar 2050, 11th month); nothing outside that span is converted.
 
-QDate FirstTableDay(); // 1901-01-01
-QDate LastTableDay();  // 2050-12-31
-
 struct LunarDate {
     int year = 0;  // lunar year: it turns at the first day of the first month
     int month = 0; // 1..12; a leap month carries the number it repeats

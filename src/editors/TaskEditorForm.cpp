@@ -295,7 +295,7 @@ TaskEditor::EditorInput TTaskEditorForm::input() const
     const QTime t = AdvDateTimePicker2->time();
     in.time = QTime(t.hour(), t.minute(), t.second());
     in.lunar = sCheckBox1->isChecked();
-    if (in.lunar) // a text that is no lunar date keeps year 0 and is refused as such
+    if (in.lunar) // a text that is no lunar date is refused as a day that does not exist
         in.lunarDate = TaskEditor::ParseLunarPick(LunarDateEdit->text()).value_or(DateCn::LunarDate{-1, 0, 0, false});
     in.repeat = RepeatGroup->checkedId();
     if (ShowModeGroup)

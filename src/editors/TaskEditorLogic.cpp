@@ -4,7 +4,6 @@
 #include "data/DataUnit.h"
 #include "data/TaskVocabulary.h"
 
-
 namespace TaskEditor {
 
 QString CalendarWord(bool lunar)
