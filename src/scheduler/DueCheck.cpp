@@ -51,11 +51,13 @@ bool IsDue(const TDueKey &k, const TSecondFacts &s)
 {
     if (k.second != (k.code == 2 ? s.secondOfHour : s.secondOfDay) || k.code == 0)
         return false;
+    const TDayFacts &t = s.today;
+    if (k.lunar && t.lunarYear == 0)
+        return false; // beyond the table no lunar task is trusted to a day
     if (k.code == 2 || k.code == 3)
         return true;
     if (k.year == 0)
         return false;
-    const TDayFacts &t = s.today;
     if (!k.lunar) {
         switch (k.code) {
         case 1: return k.day == t.day && k.month == t.month && k.year == t.year;
@@ -65,8 +67,6 @@ bool IsDue(const TDueKey &k, const TSecondFacts &s)
         }
         return false;
     }
-    if (t.lunarYear == 0)
-        return false;
     switch (k.code) {
     case 1: return !t.lunarLeap && k.day == t.lunarDay && k.month == t.lunarMonth && k.year == t.lunarYear;
     case 4: return k.weekday == t.weekday;

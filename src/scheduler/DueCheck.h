@@ -43,7 +43,7 @@ struct TSecondFacts {
 //  5 monthly every lunar month, leap ones included, on D's day;
 //  6 yearly  D's month and day, never in the leap month that repeats it;
 // day 30 of a monthly or yearly task falls on the 29th of a 29-day month. Outside
-// the table only hourly and daily lunar rows, which need no calendar, fall due.
+// the table (1901..2050) no lunar row falls due.
 bool IsDue(const TDueKey &key, const TSecondFacts &s);
 // The same for a row as texts.
 bool IsRowDue(const TActiveTaskList::Row &row, const TSecondFacts &s);

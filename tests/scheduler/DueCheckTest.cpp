@@ -109,12 +109,16 @@ TEST(DueRule, EveryCodeUnderTheLunarCalendar)
 
 TEST(DueRule, LunarRowsOutsideTheTable)
 {
-    // Beyond 2050 no lunar day is known: only the rows that need no calendar fall due.
-    const TSecondFacts s = TSecondFacts::of(at(2051, 1, 1, 8, 0, 0));
-    for (const char *code : {"1", "4", "5", "6"})
-        EXPECT_FALSE(IsRowDue(makeRow(QString::fromLatin1(code), L, QStringLiteral("2050-11-19"), QStringLiteral("08:00:00")), s))
-            << code;
-    EXPECT_TRUE(IsRowDue(makeRow(QStringLiteral("3"), L, QStringLiteral("2050-11-19"), QStringLiteral("08:00:00")), s));
+    // Beyond the table no lunar row falls due; solar ones go on.
+    for (const QDateTime &now : {at(2051, 1, 1, 8, 0, 0), at(1900, 12, 31, 8, 0, 0)}) {
+        const TSecondFacts s = TSecondFacts::of(now);
+        for (const char *code : {"1", "2", "3", "4", "5", "6"})
+            EXPECT_FALSE(IsRowDue(makeRow(QString::fromLatin1(code), L, QStringLiteral("2050-11-19"), QStringLiteral("08:00:00")), s))
+                << code;
+        EXPECT_TRUE(IsRowDue(makeRow(QStringLiteral("3"), S, QStringLiteral("2050-11-19"), QStringLiteral("08:00:00")), s));
+    }
+    EXPECT_TRUE(IsRowDue(makeRow(QStringLiteral("3"), L, QStringLiteral("2050-11-19"), QStringLiteral("08:00:00")),
+                         TSecondFacts::of(at(2050, 12, 31, 8, 0, 0))));
     // A weekly row whose lunar date the table cannot place never falls due.
     const TSecondFacts inTable = TSecondFacts::of(at(2026, 12, 10, 8, 0, 0));
     for (const char *date : {"1800-04-15", "2014-01-30", "2060-01-01"})
