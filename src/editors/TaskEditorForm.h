@@ -62,6 +62,8 @@ public:
     QDateEdit *AdvDateTimePicker1 = nullptr;
     QTimeEdit *AdvDateTimePicker2 = nullptr;
     QCheckBox *sCheckBox1 = nullptr;
+    QLineEdit *LunarDateEdit = nullptr; // the date with 农历 ticked, in place of AdvDateTimePicker1
+    QLabel *LunarLabel = nullptr;       // the picked date in the other calendar
     QButtonGroup *RepeatGroup = nullptr;
     QRadioButton *sRadioButton1 = nullptr, *sRadioButton2 = nullptr, *sRadioButton3 = nullptr,
                  *sRadioButton4 = nullptr, *sRadioButton5 = nullptr, *sRadioButton6 = nullptr;
@@ -89,11 +91,13 @@ private:
     void build();
     void reloadTab();
     void stopPreview();
+    void updateLunarLabel();
 
     const EditorKind &m_kind;
     TAppContext &m_ctx;
     QSoundEffect *m_wave = nullptr;
     QString m_preview; // the file this editor previews on MediaPlayer1
+    bool m_syncing = false; // the two date controls are being aligned
 };
 
 // The five kinds. Names as the rest of the program knows them.

@@ -352,6 +352,78 @@ TEST(TaskEditorForm, SaveReloadsAndCloses)
     EXPECT_EQ(offline.messages, QStringList{S(u"数据库连接失败!")});
 }
 
+TEST(TaskEditorForm, DateLabelFollowsTheDateAndTheCalendar)
+{
+    for (int kind : {Vocab::TabAlarm, Vocab::TabShutdown}) {
+        Editor e(kind);
+        TTaskEditorForm *f = e.form.get();
+        QLabel *label = child<QLabel>(f, "LunarLabel");
+        ASSERT_TRUE(label);
+        f->PrepareNew(); // 2026-12-11, solar
+        f->sCheckBox1->setChecked(false);
+        f->AdvDateTimePicker1->setDate(QDate(2026, 12, 12));
+        EXPECT_EQ(label->text(), S(u"农历二〇二六年冬月初四"));
+        f->sCheckBox1->setChecked(true);
+        f->AdvDateTimePicker1->setDate(QDate(2026, 11, 4));
+        EXPECT_EQ(label->text(), S(u"农历二〇二六年冬月初四 · 公历 2026-12-12"));
+        // the label sits below the date row, clear of the rows around it
+        EXPECT_GE(label->geometry().top(), f->AdvDateTimePicker1->geometry().bottom());
+        EXPECT_LT(label->geometry().bottom(), f->sRadioButton1->geometry().top());
+
+        // A day the lunar month lacks is named and refused.
+        f->sEdit1->setText(QStringLiteral("腊月三十"));
+        f->sRadioButton6->setChecked(true);
+        f->AdvDateTimePicker1->setDate(QDate(2014, 1, 30));
+        EXPECT_EQ(label->text(), S(u"该农历日期不存在"));
+        f->Button1Click();
+        EXPECT_EQ(e.messages, QStringList{S(u"该农历日期不存在")});
+        EXPECT_EQ(e.app.count(), 0);
+        f->AdvDateTimePicker1->setDate(QDate(2014, 12, 30));
+        f->Button1Click();
+        EXPECT_EQ(e.messages.size(), 1) << e.messages.join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(e.app.count(), 1);
+    }
+}
+
+TEST(TaskEditorForm, LunarDateIsTypedSoThatSecondMonthThirtyCanBeChosen)
+{
+    Editor e(Vocab::TabAlarm);
+    TTaskEditorForm *f = e.form.get();
+    f->PrepareNew();
+    f->show();
+    f->sCheckBox1->setChecked(false);
+    EXPECT_TRUE(f->AdvDateTimePicker1->isVisible());
+    EXPECT_FALSE(f->LunarDateEdit->isVisible());
+    f->sCheckBox1->setChecked(true);
+    EXPECT_FALSE(f->AdvDateTimePicker1->isVisible());
+    EXPECT_TRUE(f->LunarDateEdit->isVisible());
+    EXPECT_EQ(f->LunarDateEdit->text(), QStringLiteral("2026-12-11")); // follows the picker
+    f->LunarDateEdit->clear();
+    QTest::keyClicks(f->LunarDateEdit, QStringLiteral("20140230"));
+    EXPECT_EQ(f->LunarDateEdit->text(), QStringLiteral("2014-02-30"));
+    EXPECT_EQ(f->LunarLabel->text(), S(u"农历二〇一四年二月三十 · 公历 2014-03-30"));
+    f->sEdit1->setText(QStringLiteral("二月三十"));
+    f->sRadioButton6->setChecked(true);
+    f->Button1Click();
+    EXPECT_TRUE(e.messages.isEmpty()) << e.messages.join(QLatin1Char('|')).toStdString();
+    ASSERT_EQ(e.app.count(), 1);
+
+    // Opened for a change, the stored lunar day comes back as typed.
+    TaskEditor::TaskRecord r{QStringLiteral("5"), QStringLiteral("二月三十"), QString(), QStringLiteral("2014-02-30"),
+                             QStringLiteral("08:00:00"), S(u"农历"), QStringLiteral("6"), QString()};
+    f->sCheckBox1->setChecked(false);
+    ASSERT_TRUE(f->PrepareChange(r));
+    EXPECT_TRUE(f->sCheckBox1->isChecked());
+    EXPECT_EQ(f->LunarDateEdit->text(), QStringLiteral("2014-02-30"));
+    EXPECT_EQ(f->input().lunarDate, (DateCn::LunarDate{2014, 2, 30, false}));
+    // A solar pick typed here moves the picker too.
+    f->LunarDateEdit->setText(QStringLiteral("2026-10-01"));
+    EXPECT_EQ(f->AdvDateTimePicker1->date(), QDate(2026, 10, 1));
+    f->LunarDateEdit->setText(QStringLiteral("2026-13-01"));
+    EXPECT_EQ(f->LunarLabel->text(), S(u"该农历日期不存在"));
+    f->hide();
+}
+
 TEST(TaskEditorForm, KeyboardSavesCancelsAndTabsInOrder)
 {
     Editor e(Vocab::TabAlarm);
