@@ -24,6 +24,8 @@ inline const QString TimePassed = QStringLiteral("单次循环的闹钟时间必
 inline const QString DuplicateTitle = QStringLiteral("已存在相同的任务标题");
 inline const QString InsertFailed = QStringLiteral("新建任务失败请重试");
 inline const QString UpdateFailed = QStringLiteral("修改任务失败请重试");
+// Retrying cannot help: said instead of the two above when the database refuses writes.
+QString ReadOnlyDatabase(const QString &databaseFile);
 } // namespace EditorText
 
 namespace TaskEditor {
