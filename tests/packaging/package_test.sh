@@ -17,8 +17,15 @@ done
 
 work=$(mktemp -d)
 user=""
+users=""
+# A user goes once the program's helpers (web engine, X server) have ended too.
+drop_user() {
+  i=0
+  while pgrep -u "$1" >/dev/null 2>&1 && [ $i -lt 40 ]; do sleep 0.5; i=$((i + 1)); done
+  userdel "$1" || echo "could not remove the test user $1" >&2
+}
 cleanup() {
-  [ -n "$user" ] && userdel "$user" 2>/dev/null || true
+  for u in $users; do drop_user "$u"; done
   chmod -R u+w "$work" 2>/dev/null || true
   rm -rf "$work"
 }
@@ -81,7 +88,8 @@ cp "$driver" "$work/plugins/generic/"
 if [ "$(id -u)" -eq 0 ]; then
   command -v useradd >/dev/null 2>&1 && command -v runuser >/dev/null 2>&1 || skip "no useradd/runuser to make an ordinary user"
   user="qqtest$$"
-  useradd -M -d "$work/home-$user" -s /bin/sh "$user" || skip "useradd failed"
+  useradd -M -d "$work/home-a" -s /bin/sh "$user" || skip "useradd failed"
+  users="$user"
   as_user() { runuser -u "$user" -- "$@"; }
 else
   # an ordinary user already: the unpacked folder is made read-only, as installed ones are
@@ -114,9 +122,9 @@ echo "$out" | grep -q '^row: .*打包测试任务' || fail "the task is gone aft
 
 # a second user on the machine has tasks of their own
 if [ -n "$user" ]; then
-  userdel "$user"
   user="qqtestb$$"
   useradd -M -d "$work/home-b" -s /bin/sh "$user" || skip "useradd failed"
+  users="$users $user"
 fi
 out=$(run "$work/home-b" list)
 echo "$out" | grep -qx listed || fail "second user: $out"
