@@ -4,6 +4,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QStandardPaths>
 #include <QTemporaryFile>
 
 namespace DataFolder {
@@ -22,10 +23,14 @@ bool isShutdownScript(const QString &rel)
 
 QString UserDataDir()
 {
+#ifdef Q_OS_WIN
+    const QString home = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+#else
     QString home = qEnvironmentVariable("XDG_DATA_HOME");
     // XDG base directories: a relative value is invalid and is ignored.
     if (home.isEmpty() || QDir::isRelativePath(home))
         home = QDir::homePath() + QStringLiteral("/.local/share");
+#endif
     return withSlash(QDir::cleanPath(home)) + QStringLiteral("qingque/");
 }
 

@@ -17,7 +17,7 @@ struct TDataFolder {
 namespace DataFolder {
 
 // The per-user folder: $XDG_DATA_HOME/qingque/, or ~/.local/share/qingque/ when the
-// variable is unset or not an absolute path.
+// variable is unset or not an absolute path (on Windows under %LOCALAPPDATA%).
 QString UserDataDir();
 
 // A file in the program folder that marks a package install: the data then always

@@ -19,9 +19,14 @@ work=$(mktemp -d)
 user=""
 users=""
 # A user goes once the program's helpers (web engine, X server) have ended too.
+running_as() {
+  uid=$(id -u "$1") || return 1
+  for d in /proc/[0-9]*; do [ "$(stat -c %u "$d" 2>/dev/null)" = "$uid" ] && return 0; done
+  return 1
+}
 drop_user() {
   i=0
-  while pgrep -u "$1" >/dev/null 2>&1 && [ $i -lt 40 ]; do sleep 0.5; i=$((i + 1)); done
+  while running_as "$1" && [ $i -lt 40 ]; do sleep 0.5; i=$((i + 1)); done
   userdel "$1" || echo "could not remove the test user $1" >&2
 }
 cleanup() {
