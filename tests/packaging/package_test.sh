@@ -106,7 +106,11 @@ before=$(fingerprint "$prog")
 # run <home> <driver mode>: one start of the unpacked program, driven from inside
 run() {
   home=$1
-  [ -d "$home" ] || { mkdir -p "$home/run"; chmod 700 "$home/run"; [ -n "$user" ] && chown -R "$user" "$home"; }
+  if [ ! -d "$home" ]; then
+    mkdir -p "$home/run"
+    chmod 700 "$home/run"
+    if [ -n "$user" ]; then chown -R "$user" "$home"; fi
+  fi
   rm -f "$home/driver.txt"
   as_user env -i PATH=/usr/bin:/bin HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_RUNTIME_DIR="$home/run" \
     LANG=C.UTF-8 TZ=UTC QT_PLUGIN_PATH="$work/plugins" QT_QPA_GENERIC_PLUGINS=corvinadriver \
