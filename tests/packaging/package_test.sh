@@ -85,6 +85,8 @@ done
 if command -v desktop-file-validate >/dev/null 2>&1; then desktop-file-validate "$entry" || fail "launcher invalid"; fi
 count() { python3 -c 'import sqlite3,sys; print(sqlite3.connect(sys.argv[1]).execute(sys.argv[2]).fetchone()[0])' "$@"; }
 [ "$(count "$prog/LData/CorvinaData.mdb" 'select count(*) from Task')" = 0 ] || fail "the packaged database holds tasks"
+# Nothing here may power the machine off: the unpacked folder's shutdown script only leaves a mark.
+printf '#!/bin/sh\necho ran >> "%s/shutdown.marker"\n' "$work" >"$prog/Config/down.sh"
 fingerprint() { (cd "$1" && find . -printf '%p %s %m %T@\n' | sort && find . -type f -exec sha1sum {} + | sort); }
 
 # ---- run as an ordinary user
@@ -140,4 +142,5 @@ echo "$out" | grep -qx listed || fail "second user: $out"
 echo "$out" | grep -q '打包测试任务' && fail "the second user sees the first user's task"
 
 [ "$(fingerprint "$prog")" = "$before" ] || fail "the program folder was changed"
+[ ! -e "$work/shutdown.marker" ] || fail "the shutdown script ran"
 echo "package $(basename "$deb"): $(wc -l <"$work/list") entries; tasks kept per user; program folder untouched"
