@@ -311,7 +311,7 @@ void TTaskEditorForm::FormShow()
 {
     if (!m_kind.hasSoundRow())
         return;
-    QString file = ReadMainConfig(m_ctx.vars.ProgramDir, QStringLiteral("Music"), QStringLiteral("ClockMusic"), {});
+    QString file = ReadMainConfig(m_ctx.vars.DataDir, QStringLiteral("Music"), QStringLiteral("ClockMusic"), {});
     if (file.isEmpty())
         file = m_ctx.vars.ProgramDir + QStringLiteral("Music/defult.wav");
     sEdit2->setText(file);
@@ -433,7 +433,7 @@ void TTaskEditorForm::Button3Click()
     if (file.isEmpty())
         return;
     sEdit2->setText(file);
-    WriteMainConfig(m_ctx.vars.ProgramDir, QStringLiteral("Music"), QStringLiteral("ClockMusic"), file);
+    WriteMainConfig(m_ctx.vars.DataDir, QStringLiteral("Music"), QStringLiteral("ClockMusic"), file);
     m_ctx.vars.ClockMusicFile = file; // the next reminder plays it, from every editor alike
 }
 

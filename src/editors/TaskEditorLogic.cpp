@@ -5,6 +5,13 @@
 #include "data/DataUnit.h"
 #include "data/TaskVocabulary.h"
 
+#include <QDir>
+
+QString EditorText::ReadOnlyDatabase(const QString &databaseFile)
+{
+    return QStringLiteral("任务数据库只读，无法保存：") + QDir::toNativeSeparators(databaseFile);
+}
+
 namespace TaskEditor {
 
 QString CalendarWord(bool lunar)
@@ -238,6 +245,16 @@ SaveResult Save(TDataModule1 &dm, const EditorKind &kind, const EditorInput &in,
     }
 
     dm.ADO1.Close();
+    const auto failed = [&](bool readOnly) {
+        // Rolled back: bring the lists back in line with the table as it stands.
+        bestEffort(hooks.AddMaingrid);
+        bestEffort(hooks.ReloadTab);
+        res.outcome = SaveResult::Failed;
+        if (readOnly)
+            res.message = EditorText::ReadOnlyDatabase(dm.ADOConnection1.databaseFile());
+        else
+            res.message = isNew ? EditorText::InsertFailed : EditorText::UpdateFailed;
+    };
     try {
         dm.ADOConnection1.InTransaction([&] {
             dm.ADO1.SetSQL(isNew ? Statements::InsertTask(kind.kind(), fields)
@@ -249,12 +266,10 @@ SaveResult Save(TDataModule1 &dm, const EditorKind &kind, const EditorInput &in,
                 hooks.ReloadTab();
         });
         res.outcome = SaveResult::Saved;
+    } catch (const EDatabaseError &e) {
+        failed(e.readOnly());
     } catch (...) {
-        // Rolled back: bring the lists back in line with the table as it stands.
-        bestEffort(hooks.AddMaingrid);
-        bestEffort(hooks.ReloadTab);
-        res.outcome = SaveResult::Failed;
-        res.message = isNew ? EditorText::InsertFailed : EditorText::UpdateFailed;
+        failed(false);
     }
     dm.ADO1.Close();
     return res;

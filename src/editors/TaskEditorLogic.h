@@ -27,6 +27,8 @@ inline const QString InsertFailed = QStringLiteral("新建任务失败请重试"
 inline const QString UpdateFailed = QStringLiteral("修改任务失败请重试");
 inline const QString LunarDayMissing = QStringLiteral("该农历日期不存在");
 inline const QString LunarOutOfRange = QStringLiteral("农历日期超出可换算的范围(公历1901年至2050年)");
+// Retrying cannot help: said instead of the two above when the database refuses writes.
+QString ReadOnlyDatabase(const QString &databaseFile);
 } // namespace EditorText
 
 namespace TaskEditor {

@@ -21,10 +21,10 @@ TSystemChoices Defaults()
 
 void Store(TMainVars &vars, const TSystemChoices &c)
 {
-    const QString &dir = vars.ProgramDir;
+    const QString &dir = vars.DataDir;
     WriteMainConfig(dir, System, QStringLiteral("Autorun"), code(c.autorun));
     if (c.autorun)
-        Autostart::SetEntry(dir);
+        Autostart::SetEntry(vars.ProgramDir);
     else
         Autostart::RemoveEntry();
     WriteMainConfig(dir, System, QStringLiteral("Clocktype"), code(c.chime));

@@ -401,6 +401,30 @@ TEST(TaskEditorSave, FailuresWriteNothingAndSayWhich)
     EXPECT_FALSE(db.dm.ADO1.Active());
 }
 
+TEST(TaskEditorSave, AReadOnlyDatabaseSaysSoInsteadOfAskingToRetry)
+{
+    Db db;
+    const qint64 id = InsertTestTask(db.dm, TestTask{});
+    // What SQLite answers for a file or folder the user cannot write (as root, permission
+    // bits would not stop the write).
+    ASSERT_TRUE(QSqlQuery(db.db()).exec(QStringLiteral("pragma query_only = 1")));
+    const QString want = S(u"任务数据库只读，无法保存：") + db.dir.databaseFile();
+    EditorInput change = newInput(Alarm(), QStringLiteral("新名字"));
+    change.windowTitle = Alarm().changeCaption();
+    change.id = QString::number(id);
+    for (const EditorInput &in : {newInput(Alarm(), QStringLiteral("新任务")), change}) {
+        const SaveResult r = Save(db.dm, Alarm(), in, Now, {});
+        EXPECT_EQ(r.outcome, SaveResult::Failed) << in.title.toStdString();
+        EXPECT_EQ(r.message, want) << in.title.toStdString();
+    }
+    EXPECT_EQ(db.count(), 1);
+    EXPECT_EQ(db.field(id, "taskname").toString(), QStringLiteral("t"));
+
+    // Writable again: the same save goes through.
+    ASSERT_TRUE(QSqlQuery(db.db()).exec(QStringLiteral("pragma query_only = 0")));
+    EXPECT_TRUE(Save(db.dm, Alarm(), newInput(Alarm(), QStringLiteral("新任务")), Now, {}).saved());
+}
+
 TEST(TaskEditorSave, LunarSavesOnEveryDay)
 {
     Db db;
