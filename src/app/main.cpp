@@ -16,6 +16,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QMessageBox>
 
 int main(int argc, char *argv[])
 {
@@ -32,9 +33,12 @@ int main(int argc, char *argv[])
 
     TRestartAfterExit restartAfterExit; // destroyed after the single-instance name is released
     SingleInstance instance(programDir);
-    if (instance.notifyRunning())
+    const SingleInstance::TAnswer running = instance.notifyRunning();
+    if (running == SingleInstance::TAnswer::Answered)
         return 0;
     instance.listen();
+    // Only now, as the one instance: what interrupted saves and updates left behind.
+    RemoveSaveLeftovers(programDir, ProgramFileName());
 
     SystemClock clock;
     DesktopShell shell;
@@ -62,7 +66,9 @@ int main(int argc, char *argv[])
 
     TMainForm MainForm(ctx);
     TTodayForm TodayForm(ctx); // hidden until the main window's first show
-    ctx.SaveNote = [&TodayForm] { TodayForm.SaveNote(); };
+    // Endings that cannot ask keep unsaved text in a fallback file; a quit asks first.
+    ctx.SaveNote = [&TodayForm] { TodayForm.SaveForEnd(); };
+    MainForm.CanQuit = [&TodayForm] { return TodayForm.ConfirmQuit(); };
     ctx.ShowNote = [&TodayForm] { TodayForm.ShowNote(); };
     TStylesetForm StylesetForm(ctx, sSkinManager1, &MainForm);
     ctx.ShowStyleDialog = [&StylesetForm] { StylesetForm.exec(); };
@@ -77,7 +83,14 @@ int main(int argc, char *argv[])
     QObject::connect(&instance, &SingleInstance::activationRequested, &MainForm, &TMainForm::ShowFromTray);
     // window shell: a session ending by signal goes through the quit routine too
     EndSignals endSignals;
-    QObject::connect(&endSignals, &EndSignals::endRequested, &MainForm, &TMainForm::QuitProgram);
+    QObject::connect(&endSignals, &EndSignals::endRequested, &MainForm, [&MainForm] {
+        MainForm.CanQuit = nullptr; // the session is ending: nobody is there to answer
+        MainForm.QuitProgram();
+    });
     MainForm.show();
+    if (running == SingleInstance::TAnswer::NoAnswer)
+        QMessageBox::warning(&MainForm, QStringLiteral("青雀日程助手"),
+                             QStringLiteral("另一个青雀日程助手似乎正在运行，但没有响应。\n本次照常启动；"
+                                            "如果确有两个在运行，请关闭其中一个。"));
     return app.exec();
 }

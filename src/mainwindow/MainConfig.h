@@ -1,6 +1,7 @@
 #pragma once
 // Config/MainConfig.ini and the start-up variables of the main unit filled from it.
 #include <QString>
+#include <QStringList>
 
 QString MainConfigPath(const QString &programDir);
 QString ReadMainConfig(const QString &programDir, const QString &section, const QString &key,
@@ -10,8 +11,8 @@ bool WriteMainConfig(const QString &programDir, const QString &section, const QS
 
 // Vendor addresses; the hosts are ours to choose, the paths are fixed.
 namespace Vendor {
-inline const QString Site = QStringLiteral("http://www.corvinasoft.cn");
-inline const QString SecondSite = QStringLiteral("http://hao.corvinasoft.cn");
+inline const QString Site = QStringLiteral("https://www.corvinasoft.cn");
+inline const QString SecondSite = QStringLiteral("https://hao.corvinasoft.cn");
 inline const QString SupportMail = QStringLiteral("support@corvinasoft.cn");
 inline const QString SignUpPath = QStringLiteral("/do/reg.php");
 inline const QString ShowcasePath = QStringLiteral("/jpzt");
@@ -39,6 +40,11 @@ struct TMainVars {
     QString VersionText;
     bool StartupShown = false;
 };
+
+// Removes what interrupted saves and updates left in the program folder: temporary
+// files of the settings and the note ("<name>.XXXXXX") and a stale "<program>.new".
+// Returns the names removed. Call it only as the one running instance.
+QStringList RemoveSaveLeftovers(const QString &programDir, const QString &programFileName);
 
 // Fills the variables from MainConfig.ini with every default (start-up steps 5 to 8).
 TMainVars LoadMainVars(const QString &programDir);

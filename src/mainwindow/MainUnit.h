@@ -156,6 +156,8 @@ public:
     // both replaceable for tests.
     std::function<bool()> TrayAvailable;
     std::function<void()> EndMessageLoop;
+    // Asked before the quit routine ends the program; false keeps it running (unsaved note).
+    std::function<bool()> CanQuit;
 
     // Carries out a minimise or close command; false when it is left to the window system.
     bool WMSysCommand(quint32 code);

@@ -277,6 +277,8 @@ void TMainForm::QuitProgram()
 {
     if (m_quitting)
         return;
+    if (CanQuit && !CanQuit())
+        return; // the user stays with the note that could not be saved
     m_quitting = true;
     FormClose(); // the note's text and heights
     if (CnTrayIcon1)

@@ -1,9 +1,10 @@
 #include "platform/Autostart.h"
 
+#include "platform/AtomicFile.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 #ifdef Q_OS_WIN
@@ -91,14 +92,7 @@ bool SetEntry(const QString &programDir)
     RegCloseKey(key);
     return rc == ERROR_SUCCESS;
 #else
-    const QString file = EntryFile();
-    if (!QDir().mkpath(QFileInfo(file).absolutePath()))
-        return false;
-    QSaveFile out(file);
-    if (!out.open(QIODevice::WriteOnly))
-        return false;
-    out.write(DesktopEntryText(programDir, true).toUtf8());
-    return out.commit();
+    return AtomicFile::Write(EntryFile(), DesktopEntryText(programDir, true).toUtf8()).ok;
 #endif
 }
 
