@@ -69,6 +69,7 @@ int main(int argc, char *argv[])
     // Endings that cannot ask keep unsaved text in a fallback file; a quit asks first.
     ctx.SaveNote = [&TodayForm] { TodayForm.SaveForEnd(); };
     MainForm.CanQuit = [&TodayForm] { return TodayForm.ConfirmQuit(); };
+    TodayForm.FallbackFolder = QDir::homePath();
     ctx.ShowNote = [&TodayForm] { TodayForm.ShowNote(); };
     TStylesetForm StylesetForm(ctx, sSkinManager1, &MainForm);
     ctx.ShowStyleDialog = [&StylesetForm] { StylesetForm.exec(); };

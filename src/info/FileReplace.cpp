@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <unistd.h>
 #endif
 
@@ -169,6 +170,17 @@ bool ReplaceFilesAtomically(const QList<TReplacement> &files, TReplaceError *err
     if (ok) {
         for (const TReplacement &r : files)
             DropAside(r.target);
+#ifndef Q_OS_WIN
+        // The new names must reach the disk too, or a power cut may bring back the old files.
+        if (!files.isEmpty()) {
+            const int dir = ::open(QFile::encodeName(QFileInfo(files.first().target).absolutePath()).constData(),
+                                   O_RDONLY | O_DIRECTORY);
+            if (dir >= 0) {
+                ::fsync(dir);
+                ::close(dir);
+            }
+        }
+#endif
         return true;
     }
     // Put back what was already swapped, newest first; remove whatever is left over.

@@ -155,7 +155,6 @@ void TTodayForm::buildParts()
     mark->hide();
     UnsavedMark = mark;
 
-    FallbackFolder = QDir::homePath();
     AskQuitAnyway = [this](const QString &text) {
         return QMessageBox::question(this, QStringLiteral("青雀日程助手"), text, QMessageBox::Yes | QMessageBox::No,
                                      QMessageBox::No)
@@ -452,7 +451,7 @@ bool TTodayForm::SaveForEnd()
     if (SaveNote())
         return true;
     // Nobody can be asked now: the words go where they can be found again.
-    const QString path = NoteFallbackPath(FallbackFolder, now());
+    const QString path = NoteFallbackPath(FallbackFolder.isEmpty() ? QDir::homePath() : FallbackFolder, now());
     if (WriteNoteTextFile(path, Memo1->toPlainText()))
         m_fallbackFile = path;
     return false;
@@ -463,6 +462,8 @@ void TTodayForm::reportFallbackOfLastRun()
     if (m_fallbackReported)
         return;
     m_fallbackReported = true;
+    if (FallbackFolder.isEmpty())
+        return; // nobody said where to look
     const QString newest = NewestNoteFallback(FallbackFolder);
     if (newest.isEmpty())
         return;

@@ -48,7 +48,9 @@ public:
     bool unsaved() const { return m_dirty; }
     QString lastFallbackFile() const { return m_fallbackFile; }
 
-    // Seams: the question, the notices, the fallback folder (the user's home) and the clock.
+    // Seams: the question and the notices. FallbackFolder: where fallback files go and
+    // are looked for at the first show (the program sets the user's home; when empty they
+    // still go to the home folder, but none are looked for).
     std::function<bool(const QString &text)> AskQuitAnyway;
     std::function<void(const QString &text)> Inform;
     QString FallbackFolder;
