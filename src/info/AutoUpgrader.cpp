@@ -160,6 +160,17 @@ void TAutoUpgrader::EndProgressIfShown()
     }
 }
 
+void TAutoUpgrader::MakeInteractive()
+{
+    if (!m_busy || !m_automatic)
+        return;
+    m_automatic = false;
+    if (!m_progressShown && m_expected.isEmpty()) { // still fetching the description
+        m_progressShown = true;
+        m_ui.BeginProgress(InfoFile.UpgradeMsg, UpgradeText::Connecting(), [this] { m_transport.Abort(); });
+    }
+}
+
 void TAutoUpgrader::CheckUpdate(bool automatic)
 {
     if (m_busy)

@@ -117,6 +117,9 @@ public:
     // stay silent (and no progress shows until the user chose to download).
     void CheckUpdate(bool automatic = false);
     bool Automatic() const { return m_automatic; }
+    // The user asked for a check while the automatic one runs: from now on it is theirs,
+    // with its progress shown and every outcome told.
+    void MakeInteractive();
     QString RemoteVersionNumber() const { return m_remoteVersion; }
     QString RemoteVersionDate() const { return m_remoteDate; }
 

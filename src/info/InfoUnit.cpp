@@ -78,6 +78,7 @@ void TInfoUnit::N4Click()
     if (!m_ctx.vars.StartupShown)
         return AutoCheck();
     if (m_upgrader->Busy()) {
+        m_upgrader->MakeInteractive(); // the quiet automatic check now answers to the user
         // Already running: bring its progress to the front instead of seeming to do nothing.
         if (QProgressDialog *p = m_dialogs->progressDialog()) {
             p->show();

@@ -509,6 +509,19 @@ TEST(UpdateCheck, ASlowServerMeetsTheDeadlineAndTheProgressShowsFromTheStart)
     EXPECT_EQ(rig.informed, QStringList{QStringLiteral("程序更新|") + UpgradeText::TimedOut()});
     EXPECT_EQ(rig.info->Dialogs().progressDialog(), nullptr);
 
+    // The automatic check shows nothing; asked for meanwhile, it shows itself and tells its end.
+    rig.informed.clear();
+    rig.ctx.vars.StartupShown = false;
+    rig.info->AutoCheck();
+    EXPECT_TRUE(rig.upgrader().Busy());
+    EXPECT_EQ(rig.info->Dialogs().progressDialog(), nullptr);
+    rig.ctx.vars.StartupShown = true;
+    rig.ctx.CheckUpdate();
+    ASSERT_TRUE(rig.info->Dialogs().progressDialog());
+    EXPECT_TRUE(rig.info->Dialogs().progressDialog()->isVisible());
+    ASSERT_TRUE(rig.waitIdle());
+    EXPECT_EQ(rig.informed, QStringList{QStringLiteral("程序更新|") + UpgradeText::TimedOut()});
+
     // 取消 while connecting ends the check without a word.
     rig.informed.clear();
     rig.upgrader().DescriptionDeadlineMs = 60000;
