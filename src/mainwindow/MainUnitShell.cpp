@@ -277,7 +277,8 @@ void TMainForm::QuitProgram()
 {
     if (m_quitting)
         return;
-    if (CanQuit && !CanQuit())
+    // A copy: an ending session may clear CanQuit while its question is open.
+    if (const auto canQuit = CanQuit; canQuit && !canQuit())
         return; // the user stays with the note that could not be saved
     m_quitting = true;
     FormClose(); // the note's text and heights

@@ -431,6 +431,8 @@ bool TTodayForm::SaveNote()
         m_saveFailed = !ok;
         if (ok)
             m_dirtyFor.invalidate();
+        else
+            SaveTimer->start(SaveMaxMs); // tried again, typing or not: room may come back
         setUnsavedMark(!ok);
     }
     WriteFontConfig(dir, QStringLiteral("Height"), QStringLiteral("Formh"), QString::number(height()));
