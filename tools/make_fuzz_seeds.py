@@ -2,6 +2,7 @@
 """Writes the seed corpora of the fuzz targets in tests/fuzz/corpus/: small files of the
 kinds the program reads (note texts and INI files in each encoding it knows, with the
 damage it must survive, and update descriptions). Run from the repository root."""
+import base64
 import os
 
 root = os.path.join("tests", "fuzz", "corpus")
@@ -39,6 +40,9 @@ for name, data in texts(ini).items():
     write("ini_file", name, data)
 write("ini_file", "no_section", b"Style=air\r\n=x\r\n[\r\n]\r\n")
 write("ini_file", "no_final_break", b"[System]\r\nStyle=air")
+# Damaged text that reads as GB18030 only by a narrow margin (found by the fuzzer).
+write("ini_file", "gb18030_tips_to_utf8", base64.b64decode(
+    "OyDorr7nva4N5gpbTXVzaWNdDQpDbG9ja011c2ljPUQ6L+mfs7nkkC/pl7npkp8ud2F2DQpbU3lzdGVtXQ0KU3R5bGU9V0xNDQpBdXRvcnVuPTENCg=="))
 
 desc = ("[Update]\nApplication=青雀日程助手\nVersion=3.26\nDate=2026-12-01 00:00:00\n"
         "Expires=2026-12-31 00:00:00\n[File1]\nName=CorvinaDesktop\nSize=123\n"
