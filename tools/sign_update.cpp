@@ -4,11 +4,16 @@
 //       writes a new secret key (hex seed, owner-only) and prints the public key, which
 //       goes into the build setting CORVINA_UPDATE_PUBLIC_KEY.
 //   sign_update pubkey <secret-key-file>
-//   sign_update sign <secret-key-file> <version> <out.inf> <file>... [--date "yyyy-MM-dd HH:mm:ss"]
-//       writes the description for the given files (name, size, SHA-256), signed.
+//   sign_update sign <secret-key-file> <version> <out.inf> <file>...
+//                    [--date "yyyy-MM-dd HH:mm:ss"] [--expires "yyyy-MM-dd HH:mm:ss" | --valid-days N]
+//       writes the description for the given files (name, size, SHA-256), signed, with
+//       its date (UTC, now by default) and its expiry (UTC, 30 days after the date by
+//       default). Programs refuse it once expired, and refuse any description dated
+//       before the newest they have seen, so publish a fresh one before the old expires.
 //
 // The secret key stays with the release manager; it is never committed.
 #include "info/UpdateDescription.h"
+#include "platform/AtomicFile.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -42,7 +47,8 @@ int Usage()
     std::fprintf(stderr,
                  "usage: sign_update keygen <secret-key-file>\n"
                  "       sign_update pubkey <secret-key-file>\n"
-                 "       sign_update sign <secret-key-file> <version> <out.inf> <file>... [--date DATE]\n");
+                 "       sign_update sign <secret-key-file> <version> <out.inf> <file>...\n"
+                 "                   [--date DATE] [--expires DATE | --valid-days N]   (DATE: UTC yyyy-MM-dd HH:mm:ss)\n");
     return 2;
 }
 } // namespace
@@ -88,13 +94,34 @@ int main(int argc, char *argv[])
     d.Application = QStringLiteral("青雀日程助手");
     d.Version = args.takeFirst();
     const QString out = args.takeFirst();
-    d.Date = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-    const qsizetype dateAt = args.indexOf(QStringLiteral("--date"));
-    if (dateAt >= 0) {
-        if (dateAt + 1 >= args.size())
+    d.Date = DescriptionTimeText(QDateTime::currentDateTimeUtc());
+    QString expires, validDays;
+    for (const auto &[option, value] : {std::pair{QStringLiteral("--date"), &d.Date},
+                                        std::pair{QStringLiteral("--expires"), &expires},
+                                        std::pair{QStringLiteral("--valid-days"), &validDays}}) {
+        const qsizetype at = args.indexOf(option);
+        if (at < 0)
+            continue;
+        if (at + 1 >= args.size())
             return Usage();
-        d.Date = args[dateAt + 1];
-        args.remove(dateAt, 2);
+        *value = args[at + 1];
+        args.remove(at, 2);
+    }
+    const QDateTime date = DescriptionTime(d.Date);
+    if (!date.isValid())
+        return Fail(QStringLiteral("%1 is not a date yyyy-MM-dd HH:mm:ss").arg(d.Date));
+    if (!expires.isEmpty() && !validDays.isEmpty())
+        return Usage();
+    if (!expires.isEmpty()) {
+        if (!DescriptionTime(expires).isValid() || DescriptionTime(expires) <= date)
+            return Fail(QStringLiteral("%1 is not a date after %2").arg(expires, d.Date));
+        d.Expires = expires;
+    } else {
+        bool ok = true;
+        const int days = validDays.isEmpty() ? 30 : validDays.toInt(&ok);
+        if (!ok || days < 1)
+            return Fail(QStringLiteral("--valid-days needs a whole number of days, at least 1"));
+        d.Expires = DescriptionTimeText(date.addDays(days));
     }
     if (!IsVersionNumber(d.Version))
         return Fail(QStringLiteral("%1 is not a dotted version number").arg(d.Version));
@@ -111,10 +138,10 @@ int main(int argc, char *argv[])
     // Check our own work with the public half before handing it out.
     if (ReadSignedDescription(signedText, pk).check != EDescriptionCheck::Ok)
         return Fail(QStringLiteral("the signed description does not verify"));
-    QSaveFile f(out);
-    if (!f.open(QIODevice::WriteOnly) || f.write(signedText) != signedText.size() || !f.commit())
-        return Fail(QStringLiteral("cannot write %1").arg(out));
-    std::printf("%s: version %s, %lld file(s), signed by %s\n", out.toLocal8Bit().constData(),
-                d.Version.toUtf8().constData(), static_cast<long long>(d.Files.size()), pk.toHex().constData());
+    if (const TWriteResult w = AtomicFile::Write(out, signedText); !w.ok)
+        return Fail(QStringLiteral("cannot write %1: %2").arg(out, w.error));
+    std::printf("%s: version %s, %lld file(s), dated %s, expires %s, signed by %s\n", out.toLocal8Bit().constData(),
+                d.Version.toUtf8().constData(), static_cast<long long>(d.Files.size()), d.Date.toUtf8().constData(),
+                d.Expires.toUtf8().constData(), pk.toHex().constData());
     return 0;
 }

@@ -24,13 +24,19 @@ void WireMainForm(TAppSignals &requests, TMainForm &main)
 
 void WireNote(TAppSignals &requests, TTodayForm &note)
 {
+    // every save asked of the note is one of an ending (quit, shutdown, restart): text that
+    // cannot be written goes to a fallback file rather than being lost
     QObject::connect(&requests, &TAppSignals::saveNoteRequested, &note, [&note](bool *saved) {
-        const bool ok = note.SaveNote();
+        const bool ok = note.SaveForEnd();
         if (saved)
             *saved = ok;
     }, Qt::DirectConnection);
     QObject::connect(&requests, &TAppSignals::showNoteRequested, &note, &TTodayForm::ShowNote,
                      Qt::DirectConnection);
+    QObject::connect(&requests, &TAppSignals::quitConfirmationRequested, &note, [&note](bool *mayQuit) {
+        if (!note.ConfirmQuit())
+            *mayQuit = false;
+    }, Qt::DirectConnection);
 }
 
 void WireStyleset(TAppSignals &requests, TStylesetForm &styleset)

@@ -9,7 +9,7 @@ class TInfoUnit;
 
 // The answers of the main window: edit a task, reload a tab, the countdown texts.
 void WireMainForm(TAppSignals &requests, TMainForm &main);
-// The desktop note: save it, show it.
+// The desktop note: save it, show it, may the program quit with it unsaved.
 void WireNote(TAppSignals &requests, TTodayForm &note);
 // The skin dialog.
 void WireStyleset(TAppSignals &requests, TStylesetForm &styleset);

@@ -19,6 +19,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QMessageBox>
 
 int main(int argc, char *argv[])
 {
@@ -36,12 +37,15 @@ int main(int argc, char *argv[])
 
     TRestartAfterExit restartAfterExit; // destroyed after the single-instance name is released
     SingleInstance instance(programDir);
-    if (instance.notifyRunning())
+    const SingleInstance::TAnswer running = instance.notifyRunning();
+    if (running == SingleInstance::TAnswer::Answered)
         return 0;
     instance.listen();
     const TDataFolder dataFolder = DataFolder::Decide(programDir);
     if (dataFolder.portable)
         Autostart::WriteLauncher(programDir);
+    // Only now, as the one instance: what interrupted saves and updates left behind.
+    RemoveSaveLeftovers(programDir, dataFolder.dir, ProgramFileName());
 
     SystemClock clock;
     DesktopShell shell;
@@ -69,6 +73,8 @@ int main(int argc, char *argv[])
 
     TMainForm MainForm(ctx);
     TTodayForm TodayForm(ctx); // hidden until the main window's first show
+    // Endings that cannot ask keep unsaved text in a fallback file in the user's home.
+    TodayForm.FallbackFolder = QDir::homePath();
     TStylesetForm StylesetForm(ctx, sSkinManager1, &MainForm);
     TInfoUnit info(ctx, &MainForm); // update check, feedback and about
     // Every request between windows, and who answers it.
@@ -83,7 +89,11 @@ int main(int argc, char *argv[])
     };
     QObject::connect(&instance, &SingleInstance::activationRequested, &MainForm, &TMainForm::ShowFromTray);
     EndSignals endSignals;
-    QObject::connect(&endSignals, &EndSignals::endRequested, &MainForm, &TMainForm::QuitProgram);
+    QObject::connect(&endSignals, &EndSignals::endRequested, &MainForm, &TMainForm::EndSession);
     MainForm.show();
+    if (running == SingleInstance::TAnswer::NoAnswer)
+        QMessageBox::warning(&MainForm, QStringLiteral("青雀日程助手"),
+                             QStringLiteral("另一个青雀日程助手似乎正在运行，但没有响应。\n本次照常启动；"
+                                            "如果确有两个在运行，请关闭其中一个。"));
     return app.exec();
 }

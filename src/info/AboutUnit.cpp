@@ -44,7 +44,8 @@ TAboutForm::TAboutForm(TAppContext &ctx, QWidget *parent)
     auto link = [&](const char *name, int line) {
         auto *l = new TWebLabel(this);
         l->setObjectName(QString::fromLatin1(name));
-        l->setGeometry(linkX, Label1->y() + lineHeight * line, width() - linkX - 4, lineHeight + 2);
+        // to the dialog's edge: the https address is the longest text it shows
+        l->setGeometry(linkX, Label1->y() + lineHeight * line, width() - linkX - 1, lineHeight + 2);
         return l;
     };
     sWebLabel1 = link("sWebLabel1", 6);

@@ -2,8 +2,12 @@
 
 #include "info/FileReplace.h"
 #include "info/UpdateDescription.h"
+#include "mainwindow/MainConfig.h"
+#include "platform/Clock.h"
 
 #include <QDateTime>
+#include <QStringList>
+#include <QTimer>
 #include <memory>
 
 namespace UpgradeText {
@@ -43,6 +47,38 @@ QString InstallFailed(const QString &file, const QString &reason)
 {
     return QStringLiteral("无法替换文件“%1”（%2），程序未作改动。").arg(file, reason);
 }
+QString InstallHalfDone(const QString &file, const QString &reason)
+{
+    return QStringLiteral("无法替换文件“%1”（%2），已替换的文件也未能全部恢复，请重新安装本程序。").arg(file, reason);
+}
+QString DiskFull()
+{
+    return QStringLiteral("磁盘空间不足，更新未安装");
+}
+QString TimedOut()
+{
+    return QStringLiteral("连接更新服务器超时");
+}
+QString InvalidFile()
+{
+    return QStringLiteral("更新文件无效，已拒绝本次更新，程序未作改动。");
+}
+QString InsecureAddress()
+{
+    return QStringLiteral("更新地址不是安全的 https 地址，已拒绝检查更新。");
+}
+QString Expired()
+{
+    return QStringLiteral("服务器上的更新信息已过期，已拒绝本次更新，程序未作改动。");
+}
+QString Replayed()
+{
+    return QStringLiteral("服务器上的更新信息比本机已见过的更旧，可能是被重放的旧信息，已拒绝本次更新，程序未作改动。");
+}
+QString Connecting()
+{
+    return QStringLiteral("正在连接更新服务器…");
+}
 QString Downloading(const QString &file)
 {
     return QStringLiteral("正在下载 %1 …").arg(file);
@@ -58,17 +94,106 @@ TAutoUpgrader::TAutoUpgrader(IUpdateTransport &transport, IUpgradeUi &ui, QByteA
 {
 }
 
-void TAutoUpgrader::CheckUpdate()
+TAutoUpgrader::~TAutoUpgrader()
+{
+    delete m_deadline;
+}
+
+namespace {
+// Only an address no network in between can reach may do without TLS.
+bool IsSecureAddress(const QUrl &url)
+{
+    if (url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0)
+        return true;
+    if (url.scheme().compare(QLatin1String("http"), Qt::CaseInsensitive) != 0)
+        return false;
+    const QString host = url.host();
+    if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0 || host == QLatin1String("::1"))
+        return true;
+    const QStringList parts = host.split(QLatin1Char('.'));
+    bool numeric = parts.size() == 4;
+    for (const QString &p : parts) {
+        bool ok = false;
+        numeric = numeric && p.toUInt(&ok) <= 255 && ok;
+    }
+    return numeric && parts[0] == QLatin1String("127");
+}
+const QString kUpdateSection = QStringLiteral("Update");
+const QString kSeenKey = QStringLiteral("NewestSeenDate");
+} // namespace
+
+QDateTime TAutoUpgrader::NowUtc() const
+{
+    return (Clock ? Clock->now() : QDateTime::currentDateTime()).toUTC();
+}
+
+void TAutoUpgrader::StartDeadline(int ms)
+{
+    if (!m_deadline) {
+        m_deadline = new QTimer;
+        m_deadline->setSingleShot(true);
+        QObject::connect(m_deadline, &QTimer::timeout, [this] {
+            m_timedOut = true;
+            m_transport.Abort();
+        });
+    }
+    m_timedOut = false;
+    m_deadline->start(ms);
+}
+
+bool TAutoUpgrader::TimedOutNow(const TFetchResult &r)
+{
+    if (r.status != TFetchResult::Aborted || !m_timedOut)
+        return false;
+    EndProgressIfShown();
+    if (!m_automatic)
+        Message(UpgradeText::TimedOut());
+    Finish(TOutcome::NetworkFailed);
+    return true;
+}
+
+void TAutoUpgrader::EndProgressIfShown()
+{
+    if (m_progressShown) {
+        m_ui.EndProgress();
+        m_progressShown = false;
+    }
+}
+
+void TAutoUpgrader::MakeInteractive()
+{
+    if (!m_busy || !m_automatic)
+        return;
+    m_automatic = false;
+    if (!m_progressShown && m_expected.isEmpty()) { // still fetching the description
+        m_progressShown = true;
+        m_ui.BeginProgress(InfoFile.UpgradeMsg, UpgradeText::Connecting(), [this] { m_transport.Abort(); });
+    }
+}
+
+void TAutoUpgrader::CheckUpdate(bool automatic)
 {
     if (m_busy)
         return;
     m_busy = true;
+    m_automatic = automatic;
     m_outcome = TOutcome::None;
     m_remoteVersion.clear();
     m_remoteDate.clear();
     m_downloaded.clear();
     m_expected.clear();
     m_next = 0;
+    if (!IsSecureAddress(InfoFileURL)) {
+        if (!m_automatic)
+            Message(UpgradeText::InsecureAddress());
+        return Finish(TOutcome::Refused);
+    }
+    // Seen from the first moment, and cancellable: a slow server never looks like nothing.
+    if (!m_automatic) {
+        m_progressShown = true;
+        m_ui.BeginProgress(InfoFile.UpgradeMsg, UpgradeText::Connecting(), [this] { m_transport.Abort(); });
+    }
+    StartDeadline(DescriptionDeadlineMs);
     // A description file is a few hundred bytes; an endless one is not read to the end.
     constexpr qint64 kMaxDescription = 64 * 1024;
     auto oversize = std::make_shared<bool>(false);
@@ -81,8 +206,14 @@ void TAutoUpgrader::CheckUpdate()
             }
         },
         [this, oversize](const TFetchResult &r) {
+            if (m_deadline)
+                m_deadline->stop();
+            EndProgressIfShown();
+            if (TimedOutNow(r))
+                return;
             if (*oversize) {
-                Message(UpgradeText::Malformed());
+                if (!m_automatic)
+                    Message(UpgradeText::InvalidFile());
                 return Finish(TOutcome::Refused);
             }
             InfoFetched(r);
@@ -96,10 +227,9 @@ void TAutoUpgrader::Message(const QString &text)
 
 void TAutoUpgrader::Finish(TOutcome outcome)
 {
-    if (m_progressShown) {
-        m_ui.EndProgress();
-        m_progressShown = false;
-    }
+    if (m_deadline)
+        m_deadline->stop();
+    EndProgressIfShown();
     m_outcome = outcome;
     m_downloaded.clear();
     m_busy = false;
@@ -109,7 +239,13 @@ void TAutoUpgrader::Finish(TOutcome outcome)
 
 bool TAutoUpgrader::ReportNetworkFailure(const TFetchResult &r)
 {
+    if (m_automatic) // tried again at the next start
+        return r.status == TFetchResult::HostUnreachable || r.status == TFetchResult::ConnectionLost
+            || r.status == TFetchResult::ServerError || r.status == TFetchResult::Invalid;
     switch (r.status) {
+    case TFetchResult::Invalid:
+        Message(UpgradeText::InvalidFile());
+        return true;
     case TFetchResult::HostUnreachable:
         if (ShowMessages & mHostUnreachable)
             Message(UpgradeText::HostUnreachable());
@@ -145,54 +281,82 @@ bool TAutoUpgrader::IsNewer() const
 void TAutoUpgrader::InfoFetched(const TFetchResult &r)
 {
     if (r.status == TFetchResult::NotFound) {
-        if (OnNoInfoFile)
+        if (OnNoInfoFile && !m_automatic)
             OnNoInfoFile();
         return Finish(TOutcome::NoInfoFile);
     }
     if (r.status == TFetchResult::Aborted)
         return Finish(TOutcome::Cancelled);
+    if (r.status == TFetchResult::Invalid) {
+        if (!m_automatic)
+            Message(UpgradeText::InvalidFile());
+        return Finish(TOutcome::Refused);
+    }
     if (ReportNetworkFailure(r))
         return Finish(TOutcome::NetworkFailed);
 
-    // Nothing in the file is believed before its signature is.
+    // Nothing in the file is believed before its signature is; an automatic check keeps
+    // its refusals to itself as well: the user asked for nothing.
+    const auto refuse = [this](const QString &text) {
+        if (!m_automatic)
+            Message(text);
+        Finish(TOutcome::Refused);
+    };
     const TDescriptionResult checked = ReadSignedDescription(r.body, m_publicKey);
-    if (checked.check == EDescriptionCheck::Unsigned || checked.check == EDescriptionCheck::BadSignature) {
-        Message(UpgradeText::BadSignature());
-        return Finish(TOutcome::Refused);
-    }
-    if (checked.check != EDescriptionCheck::Ok) {
-        Message(UpgradeText::Malformed());
-        return Finish(TOutcome::Refused);
-    }
+    if (checked.check == EDescriptionCheck::Unsigned || checked.check == EDescriptionCheck::BadSignature)
+        return refuse(UpgradeText::BadSignature());
+    if (checked.check != EDescriptionCheck::Ok)
+        return refuse(UpgradeText::Malformed());
     const TUpdateDescription &d = checked.description;
-    if (d.Application != ApplicationTitle) {
-        Message(UpgradeText::WrongApplication());
-        return Finish(TOutcome::Refused);
-    }
+    if (d.Application != ApplicationTitle)
+        return refuse(UpgradeText::WrongApplication());
+    if (!CheckFreshness(d))
+        return;
     m_remoteVersion = d.Version;
     m_remoteDate = d.Date;
     if (!IsNewer()) {
-        if (OnNoUpdateAvailable)
+        if (OnNoUpdateAvailable && !m_automatic)
             OnNoUpdateAvailable();
         return Finish(TOutcome::NoUpdate);
     }
     for (const QString &name : InfoFile.Files) {
         const TUpdateFileEntry *e = d.file(name);
-        if (!e) {
-            // A listed file the vendor did not sign for cannot be checked, so it is not taken.
-            Message(UpgradeText::Malformed());
-            return Finish(TOutcome::Refused);
-        }
+        if (!e) // a listed file the vendor did not sign for cannot be checked, so it is not taken
+            return refuse(UpgradeText::Malformed());
         m_expected.append({name, {e->Size, e->Sha256}});
     }
-    if (m_expected.isEmpty()) {
-        Message(UpgradeText::Malformed());
-        return Finish(TOutcome::Refused);
-    }
+    if (m_expected.isEmpty())
+        return refuse(UpgradeText::Malformed());
     if ((ShowMessages & mAskUpgrade)
         && !m_ui.AskYesNo(InfoFile.UpgradeMsg, UpgradeText::AskUpgrade(m_remoteVersion, VersionNumber)))
         return Finish(TOutcome::Declined);
+    m_automatic = false; // from here on the user asked for it, and hears how it goes
     FetchNext();
+}
+
+bool TAutoUpgrader::CheckFreshness(const TUpdateDescription &d)
+{
+    // A genuine description replayed later (an old version, a withdrawn one) carries its
+    // own date: too old, or older than one this installation has seen, it is not believed.
+    const QDateTime date = DescriptionTime(d.Date);
+    const QDateTime expires = DescriptionTime(d.Expires);
+    const QDateTime seen = DescriptionTime(ReadMainConfig(settingsDir(), kUpdateSection, kSeenKey, {}));
+    QString why;
+    if (!date.isValid() || !expires.isValid())
+        why = UpgradeText::Malformed();
+    else if (expires <= NowUtc())
+        why = UpgradeText::Expired();
+    else if (seen.isValid() && date < seen)
+        why = UpgradeText::Replayed();
+    if (!why.isEmpty()) {
+        if (!m_automatic)
+            Message(why);
+        Finish(TOutcome::Refused);
+        return false;
+    }
+    if (!seen.isValid() || date > seen)
+        WriteMainConfig(settingsDir(), kUpdateSection, kSeenKey, DescriptionTimeText(date));
+    return true;
 }
 
 void TAutoUpgrader::FetchNext()
@@ -205,6 +369,8 @@ void TAutoUpgrader::FetchNext()
         m_progressShown = true;
         m_ui.BeginProgress(InfoFile.UpgradeMsg, UpgradeText::Downloading(name), [this] { m_transport.Abort(); });
     }
+    if (m_next == 0)
+        StartDeadline(DownloadDeadlineMs);
     auto oversize = std::make_shared<bool>(false);
     m_transport.Get(
         FileUrl(name),
@@ -220,6 +386,8 @@ void TAutoUpgrader::FetchNext()
             m_ui.SetProgress(received, size);
         },
         [this, oversize](const TFetchResult &r) {
+            if (TimedOutNow(r))
+                return;
             if (*oversize) {
                 Message(UpgradeText::Tampered(m_expected[m_next].first));
                 return Finish(TOutcome::Refused);
@@ -232,10 +400,7 @@ void TAutoUpgrader::FileFetched(const TFetchResult &r)
 {
     const QString name = m_expected[m_next].first;
     if (r.status == TFetchResult::NotFound) {
-        if (m_progressShown) {
-            m_ui.EndProgress();
-            m_progressShown = false;
-        }
+        EndProgressIfShown();
         if (OnLostFile)
             OnLostFile();
         return Finish(TOutcome::LostFile);
@@ -243,19 +408,13 @@ void TAutoUpgrader::FileFetched(const TFetchResult &r)
     if (r.status == TFetchResult::Aborted)
         return Finish(TOutcome::Cancelled);
     if (r.status != TFetchResult::Ok) {
-        if (m_progressShown) {
-            m_ui.EndProgress();
-            m_progressShown = false;
-        }
+        EndProgressIfShown();
         ReportNetworkFailure(r);
         return Finish(TOutcome::NetworkFailed);
     }
     const auto &[size, sha] = m_expected[m_next].second;
     if (r.body.size() != size || Sha256Of(r.body) != sha) {
-        if (m_progressShown) {
-            m_ui.EndProgress();
-            m_progressShown = false;
-        }
+        EndProgressIfShown();
         Message(UpgradeText::Tampered(name));
         return Finish(TOutcome::Refused);
     }
@@ -266,18 +425,23 @@ void TAutoUpgrader::FileFetched(const TFetchResult &r)
 
 void TAutoUpgrader::InstallAll()
 {
-    if (m_progressShown) {
-        m_ui.EndProgress();
-        m_progressShown = false;
-    }
-    // Every file was checked before the first one is replaced.
-    for (qsizetype i = 0; i < m_downloaded.size(); ++i) {
-        const auto &[name, bytes] = m_downloaded[i];
-        QString why;
-        if (!ReplaceFileAtomically(ProgramDir + name, bytes, m_expected[i].second.second, &why)) {
-            Message(UpgradeText::InstallFailed(name, why));
-            return Finish(TOutcome::InstallFailed);
-        }
+    if (m_deadline)
+        m_deadline->stop();
+    EndProgressIfShown();
+    // Every file was checked before the first one is replaced, and all go in or none.
+    QList<TReplacement> files;
+    for (qsizetype i = 0; i < m_downloaded.size(); ++i)
+        files.append({ProgramDir + m_downloaded[i].first, m_downloaded[i].second, m_expected[i].second.second});
+    TReplaceError e;
+    if (!ReplaceFilesAtomically(files, &e)) {
+        const QString name = e.file.mid(ProgramDir.size());
+        if (!e.rolledBack)
+            Message(UpgradeText::InstallHalfDone(name, e.reason));
+        else if (e.diskFull)
+            Message(UpgradeText::DiskFull());
+        else
+            Message(UpgradeText::InstallFailed(name, e.reason));
+        return Finish(TOutcome::InstallFailed);
     }
     VersionNumber = m_remoteVersion;
     const bool restart = (ShowMessages & mRestart)

@@ -4,6 +4,7 @@
 // replaces the program file. The network and the dialogs are reached through two small
 // interfaces, so the whole decision path runs and is tested without either.
 #include <QByteArray>
+#include <QDateTime>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -11,7 +12,9 @@
 #include <functional>
 
 struct TFetchResult {
-    enum Status { Ok, NotFound, HostUnreachable, ConnectionLost, ServerError, Aborted };
+    // Invalid: the server answered but its content could not be taken (a body that does
+    // not decompress or decompresses past every bound).
+    enum Status { Ok, NotFound, HostUnreachable, ConnectionLost, ServerError, Aborted, Invalid };
     Status status = Ok;
     QByteArray body;
     int httpStatus = 0;
@@ -49,9 +52,21 @@ QString Malformed();
 QString WrongApplication();
 QString Tampered(const QString &file);
 QString InstallFailed(const QString &file, const QString &reason);
+QString InstallHalfDone(const QString &file, const QString &reason);
+QString DiskFull();
+QString TimedOut();
+QString InvalidFile();
+QString InsecureAddress();
+QString Expired();
+QString Replayed();
+QString Connecting();
 QString Downloading(const QString &file);
 QString AskRestart(const QString &version);
 } // namespace UpgradeText
+
+class IClock;
+struct TUpdateDescription;
+class QTimer;
 
 class TAutoUpgrader {
 public:
@@ -82,6 +97,12 @@ public:
     bool VersionDateAutoSet = true;
     int ShowMessages = mAskUpgrade | mConnLost | mHostUnreachable | mLostFile | mNoInfoFile | mPasswordRequest | mRestart;
     QString ProgramDir; // where the listed files live, with a trailing "/"
+    QString DataDir;    // where the settings file lives; the program folder when empty
+    QString settingsDir() const { return DataDir.isEmpty() ? ProgramDir : DataDir; }
+    const IClock *Clock = nullptr; // "now" for the expiry; the system clock when null
+    // Deadlines: fetching the description, and all downloads together.
+    int DescriptionDeadlineMs = 60000;
+    int DownloadDeadlineMs = 30 * 60000;
 
     // ---- events
     std::function<void()> OnNoUpdateAvailable;
@@ -93,12 +114,19 @@ public:
     std::function<void()> OnFinished;
 
     bool Busy() const { return m_busy; }
-    // Starts a check; does nothing while one runs.
-    void CheckUpdate();
+    // Starts a check; does nothing while one runs. An automatic check speaks only when
+    // there is a newer version: failures, a missing description and "no newer version"
+    // stay silent (and no progress shows until the user chose to download).
+    void CheckUpdate(bool automatic = false);
+    bool Automatic() const { return m_automatic; }
+    // The user asked for a check while the automatic one runs: from now on it is theirs,
+    // with its progress shown and every outcome told.
+    void MakeInteractive();
     QString RemoteVersionNumber() const { return m_remoteVersion; }
     QString RemoteVersionDate() const { return m_remoteDate; }
 
     enum class TOutcome { None, NoUpdate, NoInfoFile, LostFile, Declined, Refused, NetworkFailed, Cancelled, Installed, InstallFailed };
+    ~TAutoUpgrader();
     TOutcome LastOutcome() const { return m_outcome; }
 
 private:
@@ -111,6 +139,11 @@ private:
     void Finish(TOutcome outcome);
     QUrl FileUrl(const QString &name) const;
     bool IsNewer() const;
+    bool CheckFreshness(const TUpdateDescription &d);
+    void StartDeadline(int ms);
+    bool TimedOutNow(const TFetchResult &r);
+    void EndProgressIfShown();
+    QDateTime NowUtc() const;
 
     IUpdateTransport &m_transport;
     IUpgradeUi &m_ui;
@@ -123,4 +156,7 @@ private:
     qsizetype m_next = 0;
     QList<std::pair<QString, std::pair<qint64, QByteArray>>> m_expected; // name, size, sha256
     TOutcome m_outcome = TOutcome::None;
+    bool m_automatic = false;
+    bool m_timedOut = false;
+    QTimer *m_deadline = nullptr;
 };

@@ -6,10 +6,12 @@
 #include "info/UpdateDescription.h"
 #include "info/UpgradeDialogs.h"
 #include "mainwindow/AppContext.h"
+#include "platform/Clock.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QProcess>
+#include <QProgressDialog>
 
 TInfoUnit::TInfoUnit(TAppContext &ctx, QWidget *mainWindow, TMessageSeam seam,
                      std::unique_ptr<IUpdateTransport> transport, QByteArray publicKey)
@@ -29,9 +31,12 @@ TInfoUnit::TInfoUnit(TAppContext &ctx, QWidget *mainWindow, TMessageSeam seam,
     u.VersionDate = QStringLiteral("2011-11-13 00:00:00");
     u.VersionDateAutoSet = true;
     u.ProgramDir = ctx.vars.ProgramDir;
+    u.DataDir = ctx.vars.DataDir;
+    u.Clock = ctx.clock;
     u.OnNoUpdateAvailable = [this] { AutoUpgraderPro1NoUpdateAvailable(); };
     u.OnNoInfoFile = [this] { AutoUpgraderPro1NoInfoFile(); };
     u.OnLostFile = [this] { AutoUpgraderPro1LostFile(); };
+    u.OnFinished = [this] { CheckFinished(); };
 
     m_serverForm = new TServerForm(ctx, mainWindow);
     m_aboutForm = new TAboutForm(ctx, mainWindow);
@@ -53,11 +58,60 @@ TAboutForm *TInfoUnit::AboutForm() const
     return m_aboutForm;
 }
 
+namespace {
+const QString kUpdate = QStringLiteral("Update");
+const QString kAutoDay = QStringLiteral("AutoCheckDay");
+const QString kAutoTries = QStringLiteral("AutoCheckTries");
+constexpr int kAutoTriesPerDay = 3;
+} // namespace
+
 void TInfoUnit::N4Click()
+{
+    // The main window asks for a check before its first show has ended only for the
+    // monthly automatic one; every later call is the user's 检查更新.
+    if (!m_ctx.vars.StartupShown)
+        return AutoCheck();
+    if (m_upgrader->Busy()) {
+        m_upgrader->MakeInteractive(); // the quiet automatic check now answers to the user
+        // Already running: bring its progress to the front instead of seeming to do nothing.
+        if (QProgressDialog *p = m_dialogs->progressDialog()) {
+            p->show();
+            p->raise();
+            p->activateWindow();
+        }
+        return;
+    }
+    m_upgrader->CheckUpdate();
+}
+
+void TInfoUnit::AutoCheck()
 {
     if (m_upgrader->Busy())
         return;
-    m_upgrader->CheckUpdate();
+    // Done for today, or tried often enough: a check that failed quietly is tried again
+    // at the next start of the same day, a few times at most.
+    const QString &dir = m_ctx.vars.DataDir;
+    const QString today = m_ctx.clock ? m_ctx.clock->now().date().toString(Qt::ISODate) : QString();
+    int tries = 0;
+    if (ReadMainConfig(dir, kUpdate, kAutoDay, {}) == today)
+        tries = ReadMainConfig(dir, kUpdate, kAutoTries, QStringLiteral("0")).toInt();
+    if (tries >= kAutoTriesPerDay)
+        return;
+    WriteMainConfig(dir, kUpdate, kAutoDay, today);
+    WriteMainConfig(dir, kUpdate, kAutoTries, QString::number(tries + 1));
+    m_autoCheck = true;
+    m_upgrader->CheckUpdate(true);
+}
+
+void TInfoUnit::CheckFinished()
+{
+    if (!m_autoCheck)
+        return;
+    m_autoCheck = false;
+    using O = TAutoUpgrader::TOutcome;
+    const O o = m_upgrader->LastOutcome();
+    if (o != O::NetworkFailed && o != O::NoInfoFile && o != O::Cancelled) // answered: done for today
+        WriteMainConfig(m_ctx.vars.DataDir, kUpdate, kAutoTries, QString::number(kAutoTriesPerDay));
 }
 
 void TInfoUnit::MenuItem4Click()

@@ -26,6 +26,7 @@ public:
 
     // Answers of the shared hooks.
     void N4Click();       // 检查更新: nothing while a check runs
+    void AutoCheck();     // the monthly check at start-up: quiet unless there is a newer version
     void MenuItem4Click(); // 意见反馈
     void MenuItem5Click(); // 关于我们
 
@@ -39,7 +40,10 @@ public:
     TAboutForm *AboutForm() const;
 
 private:
+    void CheckFinished();
+
     TAppContext &m_ctx;
+    bool m_autoCheck = false;
     QWidget *m_mainWindow;
     TMessageSeam m_seam;
     std::unique_ptr<IUpdateTransport> m_transport;

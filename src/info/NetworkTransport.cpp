@@ -69,6 +69,10 @@ void TNetworkTransport::Get(const QUrl &url, Progress progress, Done done)
         TFetchResult r;
         r.httpStatus = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         r.status = m_aborting ? TFetchResult::Aborted : StatusOf(reply->error());
+        // The server said yes but what came could not be taken (say a compressed body
+        // that would not decompress, or would not stop): a bad file, not a server error.
+        if (r.status == TFetchResult::ServerError && r.httpStatus >= 200 && r.httpStatus < 300)
+            r.status = TFetchResult::Invalid;
         if (r.status == TFetchResult::Ok)
             r.body = reply->readAll();
         if (m_reply == reply)

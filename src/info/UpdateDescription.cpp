@@ -87,6 +87,7 @@ std::optional<TUpdateDescription> ReadBody(const QByteArray &body)
     d.Application = update->value("Application");
     d.Version = update->value("Version");
     d.Date = update->value("Date");
+    d.Expires = update->value("Expires");
     if (!IsVersionNumber(d.Version))
         return std::nullopt;
     for (int i = 1;; ++i) {
@@ -166,6 +167,8 @@ QByteArray DescriptionBody(const TUpdateDescription &d)
     out += "Version=" + d.Version.toUtf8() + "\n";
     if (!d.Date.isEmpty())
         out += "Date=" + d.Date.toUtf8() + "\n";
+    if (!d.Expires.isEmpty())
+        out += "Expires=" + d.Expires.toUtf8() + "\n";
     for (int i = 0; i < d.Files.size(); ++i) {
         const TUpdateFileEntry &e = d.Files[i];
         out += "[File" + QByteArray::number(i + 1) + "]\n";
@@ -218,6 +221,20 @@ QByteArray RandomSeed()
 QByteArray Sha256Of(const QByteArray &bytes)
 {
     return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256);
+}
+
+QDateTime DescriptionTime(const QString &text)
+{
+    QDateTime t = QDateTime::fromString(text, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    if (!t.isValid())
+        return {};
+    t.setTimeSpec(Qt::UTC);
+    return t;
+}
+
+QString DescriptionTimeText(const QDateTime &utc)
+{
+    return utc.toUTC().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
 }
 
 bool IsVersionNumber(const QString &v)

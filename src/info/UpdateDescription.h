@@ -5,6 +5,7 @@
 //   Application=青雀日程助手
 //   Version=3.26
 //   Date=2026-12-01 00:00:00
+//   Expires=2027-01-01 00:00:00
 //   [File1]
 //   Name=CorvinaDesktop.exe
 //   Size=123456
@@ -15,6 +16,7 @@
 // The signature covers every byte before the line "[Signature]"; only those bytes are read,
 // so nothing a network in between adds or changes can be taken for the vendor's word.
 #include <QByteArray>
+#include <QDateTime>
 #include <QList>
 #include <QString>
 #include <optional>
@@ -28,7 +30,8 @@ struct TUpdateFileEntry {
 struct TUpdateDescription {
     QString Application;
     QString Version;
-    QString Date;
+    QString Date;    // when the vendor signed it, UTC "yyyy-MM-dd HH:mm:ss"
+    QString Expires; // after this (UTC) it is no longer believed: a replayed old file
     QList<TUpdateFileEntry> Files;
     const TUpdateFileEntry *file(const QString &name) const;
 };
@@ -54,6 +57,10 @@ std::pair<QByteArray, QByteArray> KeyPairFromSeed(const QByteArray &seed);
 QByteArray RandomSeed();
 
 QByteArray Sha256Of(const QByteArray &bytes);
+
+// The signed times: UTC "yyyy-MM-dd HH:mm:ss"; invalid when missing or malformed.
+QDateTime DescriptionTime(const QString &text);
+QString DescriptionTimeText(const QDateTime &utc);
 
 // True for dotted decimal numbers such as "3.25" or "3.25.0.0".
 bool IsVersionNumber(const QString &v);

@@ -24,6 +24,9 @@ signals:
     // Saves the desktop note; *saved (when given) tells whether it landed.
     void saveNoteRequested(bool *saved);
     void showNoteRequested();
+    // Before a quit the user asked for: *mayQuit false keeps the program running
+    // (the note could not be saved and the user chose to stay).
+    void quitConfirmationRequested(bool *mayQuit);
     // Starts an update check unless one is running.
     void checkUpdateRequested();
     void styleDialogRequested();

@@ -3,6 +3,7 @@
 #include "mainwindow/TextCodec.h"
 
 #include <QFile>
+#include <QStringDecoder>
 #include <QStringView>
 #include <QVector>
 
@@ -11,38 +12,67 @@ namespace {
 struct Line {
     QString text;   // without its line ending
     QString ending; // "\r\n", "\n", "\r" or "" for the last line
+    QByteArray raw; // the line's own bytes with their ending, written back unchanged; empty once edited
 };
 
 struct Parsed {
     QVector<Line> lines;
     TextEncoding encoding = TextEncoding::Utf8;
+    QByteArray mark;       // byte-order mark, kept as it came
+    bool byteLines = true; // lines were cut from the bytes (every encoding but UTF-16)
+    bool writable = true;  // the file can be written back without losing a byte
 };
+
+// Cuts text (or bytes) into lines at CR LF, LF or CR.
+template <class S, class OnLine>
+void splitLines(const S &t, OnLine onLine)
+{
+    qsizetype start = 0;
+    const qsizetype n = t.size();
+    while (start < n) {
+        qsizetype i = start;
+        while (i < n && t[i] != '\n' && t[i] != '\r')
+            ++i;
+        qsizetype end = i;
+        if (i < n)
+            i += (t[i] == '\r' && i + 1 < n && t[i + 1] == '\n') ? 2 : 1;
+        onLine(start, end, i);
+        start = i;
+    }
+}
 
 Parsed parse(const QByteArray &bytes)
 {
     Parsed p;
     const DecodedText dec = DecodeText(bytes);
     p.encoding = dec.encoding;
-    const QString &t = dec.text;
-    qsizetype start = 0;
-    const qsizetype n = t.size();
-    while (start < n) {
-        qsizetype i = start;
-        while (i < n && t[i] != QLatin1Char('\n') && t[i] != QLatin1Char('\r'))
-            ++i;
-        Line line{t.mid(start, i - start), {}};
-        if (i < n) {
-            if (t[i] == QLatin1Char('\r') && i + 1 < n && t[i + 1] == QLatin1Char('\n')) {
-                line.ending = QStringLiteral("\r\n");
-                i += 2;
-            } else {
-                line.ending = t[i];
-                i += 1;
-            }
-        }
-        p.lines << line;
-        start = i;
+    if (dec.encoding == TextEncoding::Utf16LeBom || dec.encoding == TextEncoding::Utf16BeBom) {
+        // Line breaks are two bytes wide here: the lines come from the text.
+        p.byteLines = false;
+        p.writable = dec.lossless && dec.tail.isEmpty();
+        const QString &t = dec.text;
+        splitLines(t, [&](qsizetype a, qsizetype e, qsizetype next) {
+            p.lines << Line{t.mid(a, e - a), t.mid(e, next - e), {}};
+        });
+        return p;
     }
+    // Every other encoding keeps CR and LF as single bytes that never occur inside a
+    // character: cut the bytes, so a line the write does not touch keeps every byte,
+    // stray or not, and the file never changes encoding.
+    if (dec.encoding == TextEncoding::Utf8Bom)
+        p.mark = bytes.left(3);
+    const QByteArray body = bytes.mid(p.mark.size());
+    splitLines(body, [&](qsizetype a, qsizetype e, qsizetype next) {
+        const QByteArray line = body.mid(a, e - a);
+        QString text;
+        if (dec.encoding == TextEncoding::Gb18030) {
+            QStringDecoder gb("GB18030");
+            text = gb.decode(line);
+        } else {
+            text = QString::fromUtf8(line);
+        }
+        p.lines << Line{text, QString::fromLatin1(body.mid(e, next - e)), body.mid(a, next - a)};
+    });
     return p;
 }
 
@@ -130,6 +160,8 @@ bool Write(const QString &path, const QString &section, const QString &key, cons
         }
     }
     Parsed p = parse(bytes);
+    if (!p.writable)
+        return false; // written back it would lose bytes; the file stays as it is
     // New lines follow the file's own line ending; a new file gets the Windows one.
     QString eol = QStringLiteral("\r\n");
     for (const Line &l : p.lines)
@@ -146,21 +178,36 @@ bool Write(const QString &path, const QString &section, const QString &key, cons
         QStringView k, v;
         keyValue(p.lines[loc.keyLine].text, k, v);
         p.lines[loc.keyLine].text = k.toString() + QLatin1Char('=') + flat;
+        p.lines[loc.keyLine].raw.clear();
     } else if (loc.sectionLine >= 0) {
         Line &last = p.lines[loc.lastLine];
-        if (last.ending.isEmpty())
+        if (last.ending.isEmpty()) {
             last.ending = eol;
-        p.lines.insert(loc.lastLine + 1, Line{key + QLatin1Char('=') + flat, eol});
+            if (!last.raw.isEmpty())
+                last.raw += eol.toLatin1();
+        }
+        p.lines.insert(loc.lastLine + 1, Line{key + QLatin1Char('=') + flat, eol, {}});
     } else {
-        if (!p.lines.isEmpty() && p.lines.back().ending.isEmpty())
+        if (!p.lines.isEmpty() && p.lines.back().ending.isEmpty()) {
             p.lines.back().ending = eol;
-        p.lines << Line{QLatin1Char('[') + section + QLatin1Char(']'), eol};
-        p.lines << Line{key + QLatin1Char('=') + flat, eol};
+            if (!p.lines.back().raw.isEmpty())
+                p.lines.back().raw += eol.toLatin1();
+        }
+        p.lines << Line{QLatin1Char('[') + section + QLatin1Char(']'), eol, {}};
+        p.lines << Line{key + QLatin1Char('=') + flat, eol, {}};
     }
-    QString out;
+    if (!p.byteLines) {
+        QString out;
+        for (const Line &l : p.lines)
+            out += l.text + l.ending;
+        return SaveFileAtomically(path, EncodeText(out, p.encoding));
+    }
+    // Untouched lines go back byte for byte; new and changed ones in the file's encoding.
+    const TextEncoding enc = p.encoding == TextEncoding::Utf8Bom ? TextEncoding::Utf8 : p.encoding;
+    QByteArray out = p.mark;
     for (const Line &l : p.lines)
-        out += l.text + l.ending;
-    return SaveFileAtomically(path, EncodeText(out, p.encoding));
+        out += l.raw.isEmpty() ? EncodeText(l.text + l.ending, enc) : l.raw;
+    return SaveFileAtomically(path, out);
 }
 
 } // namespace IniFile

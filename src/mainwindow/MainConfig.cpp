@@ -1,6 +1,9 @@
 #include "mainwindow/MainConfig.h"
 
 #include "mainwindow/IniFile.h"
+#include "platform/AtomicFile.h"
+
+#include <QFile>
 
 QString MainConfigPath(const QString &dataDir)
 {
@@ -16,6 +19,20 @@ QString ReadMainConfig(const QString &dataDir, const QString &section, const QSt
 bool WriteMainConfig(const QString &dataDir, const QString &section, const QString &key, const QString &value)
 {
     return IniFile::Write(MainConfigPath(dataDir), section, key, value);
+}
+
+QStringList RemoveSaveLeftovers(const QString &programDir, const QString &dataDir, const QString &programFileName)
+{
+    QStringList removed = AtomicFile::RemoveLeftovers(
+        dataDir + QStringLiteral("Config"),
+        {QStringLiteral("MainConfig.ini"), QStringLiteral("FontConfig.ini"), QStringLiteral("Today.txt")});
+    for (QString &name : removed)
+        name.prepend(QStringLiteral("Config/"));
+    removed += AtomicFile::RemoveLeftovers(programDir, {programFileName});
+    const QString stale = programFileName + QStringLiteral(".new");
+    if (QFile::remove(programDir + stale))
+        removed << stale;
+    return removed;
 }
 
 TMainVars LoadMainVars(const QString &programDir, const QString &dataDir)

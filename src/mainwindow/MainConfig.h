@@ -1,6 +1,7 @@
 #pragma once
 // Config/MainConfig.ini and the start-up variables of the main unit filled from it.
 #include <QString>
+#include <QStringList>
 
 // dataDir: the folder of the user's data (TMainVars::DataDir).
 QString MainConfigPath(const QString &dataDir);
@@ -11,8 +12,8 @@ bool WriteMainConfig(const QString &dataDir, const QString &section, const QStri
 
 // Vendor addresses; the hosts are ours to choose, the paths are fixed.
 namespace Vendor {
-inline const QString Site = QStringLiteral("http://www.corvinasoft.cn");
-inline const QString SecondSite = QStringLiteral("http://hao.corvinasoft.cn");
+inline const QString Site = QStringLiteral("https://www.corvinasoft.cn");
+inline const QString SecondSite = QStringLiteral("https://hao.corvinasoft.cn");
 inline const QString SupportMail = QStringLiteral("support@corvinasoft.cn");
 inline const QString SignUpPath = QStringLiteral("/do/reg.php");
 inline const QString ShowcasePath = QStringLiteral("/jpzt");
@@ -42,6 +43,11 @@ struct TMainVars {
     QString VersionText;
     bool StartupShown = false;
 };
+
+// Removes what interrupted saves and updates left behind: temporary files of the
+// settings and the note ("<name>.XXXXXX") in the data folder, and a stale "<program>.new"
+// in the program folder. Returns the names removed. Call it only as the one running instance.
+QStringList RemoveSaveLeftovers(const QString &programDir, const QString &dataDir, const QString &programFileName);
 
 // Fills the variables from MainConfig.ini with every default (start-up steps 5 to 8).
 // An empty dataDir is the program folder (the portable case).

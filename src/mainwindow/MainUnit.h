@@ -164,8 +164,11 @@ public:
     // Carries out a minimise or close command; false when it is left to the window system.
     bool WMSysCommand(quint32 code);
     void HideToTray();
-    // The one way the program ends: saves the note, then leaves the message loop.
+    // The one way the program ends: asks whether it may (an unsaved note), saves the
+    // note, then leaves the message loop.
     void QuitProgram();
+    // The session is ending: the quit routine without a question, nobody is there to answer.
+    void EndSession();
     void MainButtonClick();
     void dddd1Click();
     void rrrrrr1Click();
@@ -189,6 +192,7 @@ protected:
 private:
     void shellCloseEvent(QCloseEvent *e);
     bool m_quitting = false;
+    bool m_sessionEnding = false;
 
 public:
 

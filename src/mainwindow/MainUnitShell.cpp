@@ -278,12 +278,26 @@ void TMainForm::QuitProgram()
 {
     if (m_quitting)
         return;
+    if (!m_sessionEnding) {
+        bool mayQuit = true;
+        emit m_ctx.requests.quitConfirmationRequested(&mayQuit);
+        // the user stays with the note that could not be saved, or the session ended
+        // (and quit) while the question was open
+        if (!mayQuit || m_quitting)
+            return;
+    }
     m_quitting = true;
     FormClose(); // the note's text and heights
     if (CnTrayIcon1)
         CnTrayIcon1->hide();
     if (EndMessageLoop)
         EndMessageLoop();
+}
+
+void TMainForm::EndSession()
+{
+    m_sessionEnding = true;
+    QuitProgram();
 }
 
 // ---- menus

@@ -1,6 +1,9 @@
 #include "note/TodayNote.h"
 
+#include <QDir>
 #include <QFile>
+
+#include <algorithm>
 
 NoteHeights FitNoteHeight(int displayLines, int pointSize)
 {
@@ -40,6 +43,8 @@ TodayText ReadTodayText(const QString &dataDir)
     const DecodedText dec = DecodeText(f.readAll());
     t.found = true;
     t.encoding = dec.encoding;
+    t.tail = dec.tail;
+    t.lossless = dec.lossless;
     QString s = dec.text;
     s.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
     // The break after the last line ends it; it does not start another one.
@@ -49,15 +54,51 @@ TodayText ReadTodayText(const QString &dataDir)
     return t;
 }
 
-bool WriteTodayText(const QString &dataDir, const QString &text, TextEncoding encoding)
+namespace {
+QString CrLfLines(const QString &text)
 {
-    QString out;
-    if (!text.isEmpty()) {
-        QString s = text;
-        s.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
-        out = s.split(QLatin1Char('\n')).join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
-    }
-    return SaveFileAtomically(TodayTextPath(dataDir), EncodeText(out, encoding));
+    if (text.isEmpty())
+        return {};
+    QString s = text;
+    s.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return s.split(QLatin1Char('\n')).join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
+}
+const QString kFallbackPrefix = QStringLiteral("青雀日程助手-未保存记事-");
+} // namespace
+
+TWriteResult WriteTodayText(const QString &dataDir, const QString &text, TextEncoding encoding,
+                            const QByteArray &tail)
+{
+    return SaveFileAtomically(TodayTextPath(dataDir), EncodeText(CrLfLines(text), encoding) + tail);
+}
+
+TWriteResult WriteNoteTextFile(const QString &path, const QString &text)
+{
+    return SaveFileAtomically(path, EncodeText(CrLfLines(text), TextEncoding::Utf8));
+}
+
+QString TodaySidePath(const QString &dataDir, const QDateTime &now)
+{
+    return dataDir + QStringLiteral("Config/Today-") + now.toString(QStringLiteral("yyyyMMdd-HHmmss"))
+        + QStringLiteral(".txt");
+}
+
+QString NoteFallbackPath(const QString &folder, const QDateTime &now)
+{
+    return QDir(folder).filePath(kFallbackPrefix + now.toString(QStringLiteral("yyyyMMdd-HHmmss")) + QStringLiteral(".txt"));
+}
+
+QString NewestNoteFallback(const QString &folder)
+{
+    // The date-time in the name sorts them.
+    const QStringList names =
+        QDir(folder).entryList({kFallbackPrefix + QStringLiteral("*.txt")}, QDir::Files, QDir::Name);
+    return names.isEmpty() ? QString() : QDir(folder).filePath(names.last());
+}
+
+int NextSaveDelay(qint64 msSinceFirstChange, int idleMs, int maxMs)
+{
+    return int(std::clamp<qint64>(maxMs - msSinceFirstChange, 0, idleMs));
 }
 
 int NoteSettingNumber(const QString &value)

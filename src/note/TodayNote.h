@@ -3,6 +3,7 @@
 // and the numbers stored for its picture, mode and colour.
 #include "mainwindow/TextCodec.h"
 
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
 
@@ -25,10 +26,27 @@ struct TodayText {
     bool found = false;   // false: no file (or unreadable); the note keeps what it shows
     QString text;         // lines joined by "\n"
     TextEncoding encoding = TextEncoding::Utf8;
+    QByteArray tail;      // bytes after the last character that form none, kept
+    bool lossless = true; // false: written back, the file would lose bytes it holds
 };
 TodayText ReadTodayText(const QString &dataDir);
-// Every line ended by CR LF, in the given encoding, replacing the file atomically.
-bool WriteTodayText(const QString &dataDir, const QString &text, TextEncoding encoding);
+// Every line ended by CR LF, in the given encoding, then tail, replacing the file atomically.
+TWriteResult WriteTodayText(const QString &dataDir, const QString &text, TextEncoding encoding,
+                            const QByteArray &tail = {});
+// The same text as a UTF-8 file of its own (a file beside Today.txt, or the fallback file).
+TWriteResult WriteNoteTextFile(const QString &path, const QString &text);
+
+// Where edited text goes when Today.txt could not be read without loss: beside it, so
+// the original bytes stay untouched.
+QString TodaySidePath(const QString &dataDir, const QDateTime &now);
+// Where the text goes when the session ends and Today.txt cannot be written.
+QString NoteFallbackPath(const QString &folder, const QDateTime &now);
+// The newest fallback file in folder, or empty.
+QString NewestNoteFallback(const QString &folder);
+
+// Autosave: at most idleMs after the last change, and at most maxMs after the first
+// change that is not yet saved (msSinceFirstChange) while typing goes on.
+int NextSaveDelay(qint64 msSinceFirstChange, int idleMs = 2000, int maxMs = 10000);
 
 // [Today] values: a decimal number, else the default (1).
 int NoteSettingNumber(const QString &value);

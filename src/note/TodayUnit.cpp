@@ -5,6 +5,7 @@
 #include "webpanels/WindowPanels.h"
 #include "note/FontDialog.h"
 #include "note/TodayNote.h"
+#include "platform/Clock.h"
 #include "platform/NoteWindow.h"
 #include "settings/FontConfig.h"
 
@@ -13,7 +14,10 @@
 #include <QApplication>
 #include <QBitmap>
 #include <QCloseEvent>
+#include <QDir>
+#include <QLabel>
 #include <QFile>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
@@ -137,9 +141,46 @@ void TTodayForm::buildParts()
 
     SaveTimer = named(new QTimer(this), "SaveTimer");
     SaveTimer->setSingleShot(true);
-    SaveTimer->setInterval(2000);
+    SaveTimer->setInterval(SaveIdleMs);
     connect(SaveTimer, &QTimer::timeout, this, [this] { SaveNote(); });
-    connect(Memo1, &QPlainTextEdit::textChanged, SaveTimer, qOverload<>(&QTimer::start));
+    connect(Memo1, &QPlainTextEdit::textChanged, this, &TTodayForm::textEdited);
+
+    // On the panel's caption line, right-aligned, in a colour the gradient cannot hide.
+    auto *mark = new QLabel(QStringLiteral("未保存"), AdvSmoothPanel1);
+    mark->setObjectName(QStringLiteral("UnsavedMark"));
+    mark->setStyleSheet(QStringLiteral("QLabel#UnsavedMark{color:#c00000;font-weight:bold;background:transparent;}"));
+    mark->setToolTip(QStringLiteral("记事未能保存到磁盘，文字仍在这里；请检查磁盘空间或文件夹权限"));
+    mark->setGeometry(361 - 70, 1, 62, 19);
+    mark->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    mark->hide();
+    UnsavedMark = mark;
+
+    AskQuitAnyway = [this](const QString &text) {
+        return QMessageBox::question(this, QStringLiteral("青雀日程助手"), text, QMessageBox::Yes | QMessageBox::No,
+                                     QMessageBox::No)
+            == QMessageBox::Yes;
+    };
+    Inform = [this](const QString &text) { QMessageBox::information(this, QStringLiteral("青雀日程助手"), text); };
+}
+
+void TTodayForm::textEdited()
+{
+    if (!m_dirty) {
+        m_dirty = true;
+        m_dirtyFor.start();
+    }
+    // Saved once typing rests, and at the latest SaveMaxMs after the first unsaved change.
+    SaveTimer->start(NextSaveDelay(m_dirtyFor.elapsed(), SaveIdleMs, SaveMaxMs));
+}
+
+void TTodayForm::setUnsavedMark(bool on)
+{
+    UnsavedMark->setVisible(on);
+}
+
+QDateTime TTodayForm::now() const
+{
+    return m_ctx.clock ? m_ctx.clock->now() : QDateTime::currentDateTime();
 }
 
 void TTodayForm::buildMenu()
@@ -315,14 +356,22 @@ void TTodayForm::FormShow()
     }
     NoteWindow::AttachToDesktop(this);
 
-    const TodayText today = ReadTodayText(dir);
+    // After a failed save the box holds words the file does not: they stay, with the mark.
+    const TodayText today = m_saveFailed ? TodayText{} : ReadTodayText(dir);
     if (today.found) {
         Memo1->setPlainText(today.text);
         m_encoding = today.encoding;
+        m_tail = today.tail;
+        // Shown as well as it can be; edits go to a file beside it so its bytes stay.
+        m_sidePath = today.lossless ? QString() : TodaySidePath(dir, now());
     }
     // A file that is there but cannot be read is never overwritten.
-    m_loaded = today.found || !QFile::exists(TodayTextPath(dir));
-    SaveTimer->stop(); // what was just read needs no saving
+    if (!m_saveFailed) {
+        m_loaded = today.found || !QFile::exists(TodayTextPath(dir));
+        SaveTimer->stop(); // what was just read needs no saving
+        m_dirty = false;
+    }
+    reportFallbackOfLastRun();
 
     QFont f = Memo1->font();
     const FontStyles st = ParseFontStyle(ReadFontConfig(dir, QStringLiteral("Title"), QStringLiteral("Font-style")));
@@ -366,11 +415,67 @@ bool TTodayForm::SaveNote()
     if (!m_loaded)
         return true; // the box still holds the design text, not the user's
     const QString &dir = m_ctx.vars.DataDir;
-    const bool ok = WriteTodayText(dir, Memo1->toPlainText(), m_encoding);
+    bool ok = true;
+    if (m_dirty) {
+        const QString text = Memo1->toPlainText();
+        if (m_sidePath.isEmpty()) {
+            ok = WriteTodayText(dir, text, m_encoding, m_tail);
+        } else {
+            const bool first = !QFile::exists(m_sidePath);
+            ok = WriteNoteTextFile(m_sidePath, text);
+            if (ok && first && Inform)
+                Inform(QStringLiteral("%1 含有无法识别的字节，原文件保持不变。\n修改后的记事已保存到：%2")
+                           .arg(QDir::toNativeSeparators(TodayTextPath(dir)), QDir::toNativeSeparators(m_sidePath)));
+        }
+        m_dirty = !ok;
+        m_saveFailed = !ok;
+        if (ok)
+            m_dirtyFor.invalidate();
+        else
+            SaveTimer->start(SaveMaxMs); // tried again, typing or not: room may come back
+        setUnsavedMark(!ok);
+    }
     WriteFontConfig(dir, QStringLiteral("Height"), QStringLiteral("Formh"), QString::number(height()));
     WriteFontConfig(dir, QStringLiteral("Height"), QStringLiteral("Panelh"), QString::number(AdvSmoothPanel1->height()));
     WriteFontConfig(dir, QStringLiteral("Height"), QStringLiteral("Memoh"), QString::number(Memo1->height()));
     return ok;
+}
+
+bool TTodayForm::ConfirmQuit()
+{
+    if (SaveNote())
+        return true;
+    return AskQuitAnyway && AskQuitAnyway(QStringLiteral("记事未能保存，仍要退出吗？"));
+}
+
+bool TTodayForm::SaveForEnd()
+{
+    if (SaveNote())
+        return true;
+    // Nobody can be asked now: the words go where they can be found again.
+    const QString path = NoteFallbackPath(FallbackFolder.isEmpty() ? QDir::homePath() : FallbackFolder, now());
+    if (WriteNoteTextFile(path, Memo1->toPlainText()))
+        m_fallbackFile = path;
+    return false;
+}
+
+void TTodayForm::reportFallbackOfLastRun()
+{
+    if (m_fallbackReported)
+        return;
+    m_fallbackReported = true;
+    if (FallbackFolder.isEmpty())
+        return; // nobody said where to look
+    const QString newest = NewestNoteFallback(FallbackFolder);
+    if (newest.isEmpty())
+        return;
+    const QString &dir = m_ctx.vars.DataDir;
+    const QString name = QFileInfo(newest).fileName();
+    if (ReadMainConfig(dir, kToday, QStringLiteral("UnsavedNotice"), {}) == name)
+        return; // told once already
+    WriteMainConfig(dir, kToday, QStringLiteral("UnsavedNotice"), name);
+    if (Inform)
+        Inform(QStringLiteral("上次退出时记事未能保存，文字已另存为：\n%1").arg(QDir::toNativeSeparators(newest)));
 }
 
 void TTodayForm::closeEvent(QCloseEvent *e)
@@ -381,9 +486,9 @@ void TTodayForm::closeEvent(QCloseEvent *e)
 
 void TTodayForm::FormClose()
 {
-    if (!SaveNote())
-        QMessageBox::warning(this, QStringLiteral("今日日程"),
-                             QStringLiteral("今日日程未能保存到 %1").arg(TodayTextPath(m_ctx.vars.DataDir)));
+    // Hidden, the note keeps the unsaved text and shows it again instead of the file.
+    if (!SaveNote() && Inform)
+        Inform(QStringLiteral("今日日程未能保存到 %1").arg(QDir::toNativeSeparators(TodayTextPath(m_ctx.vars.DataDir))));
 }
 
 // ---- menu

@@ -5,9 +5,12 @@
 #include "mainwindow/TextCodec.h"
 
 #include <QColor>
+#include <QDateTime>
+#include <QElapsedTimer>
 #include <QPixmap>
 #include <QPoint>
 #include <QWidget>
+#include <functional>
 
 class QAction;
 class QMenu;
@@ -32,9 +35,28 @@ public:
     explicit TTodayForm(TAppContext &ctx, QWidget *parent = nullptr);
     ~TTodayForm() override;
 
-    // Writes the text and the three heights; false when the text could not be written.
+    // Writes the text (when it changed) and the three heights; false when the text could
+    // not be written: the note then shows "未保存" and keeps the text.
     // Does nothing (and succeeds) until the note has read its file once.
     bool SaveNote();
+    // The save of a quit the user asked for: when the text cannot be written, asks
+    // whether to quit anyway. False: stay.
+    bool ConfirmQuit();
+    // The save of an ending that cannot ask (logout, shutdown, restart): when the text
+    // cannot be written it goes to a fallback file in FallbackFolder, reported at the next start.
+    bool SaveForEnd();
+    bool unsaved() const { return m_dirty; }
+    QString lastFallbackFile() const { return m_fallbackFile; }
+
+    // Seams: the question and the notices. FallbackFolder: where fallback files go and
+    // are looked for at the first show (the program sets the user's home; when empty they
+    // still go to the home folder, but none are looked for).
+    std::function<bool(const QString &text)> AskQuitAnyway;
+    std::function<void(const QString &text)> Inform;
+    QString FallbackFolder;
+    // Autosave timing (ms): after typing stops, and at the latest while typing goes on.
+    int SaveIdleMs = 2000;
+    int SaveMaxMs = 10000;
     // Shows the note (reading its file and settings when it was hidden) and raises it.
     void ShowNote();
 
@@ -78,6 +100,7 @@ public:
     QAction *skinItems[5] = {};
     QTimer *webTimer = nullptr;
     QTimer *SaveTimer = nullptr; // saves the text shortly after typing stops
+    QWidget *UnsavedMark = nullptr; // "未保存" while the text on screen is not on disk
 
 protected:
     void showEvent(QShowEvent *e) override;
@@ -100,6 +123,10 @@ private:
     void updateMask();
     void layoutBottom();
     void setFormHeight(int h);
+    void textEdited();
+    void setUnsavedMark(bool on);
+    void reportFallbackOfLastRun();
+    QDateTime now() const;
 
     TAppContext &m_ctx;
     QPixmap m_picture;
@@ -109,6 +136,13 @@ private:
     bool m_seeThrough = false;
     bool m_loaded = false; // the text file was read (or found missing) at least once
     TextEncoding m_encoding = TextEncoding::Utf8;
+    QByteArray m_tail;           // bytes of Today.txt after its last character, kept
+    QString m_sidePath;          // set when Today.txt cannot be written back without loss
+    bool m_dirty = false;        // the text on screen is not yet in the file
+    QElapsedTimer m_dirtyFor;    // since the first change not yet saved
+    QString m_fallbackFile;      // the fallback file written at the last ending, if any
+    bool m_fallbackReported = false;
+    bool m_saveFailed = false;   // the last save of the text failed
     bool m_dragging = false;
     QPoint m_dragOffset;
 };

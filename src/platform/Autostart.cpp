@@ -1,9 +1,10 @@
 #include "platform/Autostart.h"
 
+#include "platform/AtomicFile.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 #ifdef Q_OS_WIN
@@ -91,17 +92,15 @@ bool WriteLauncher(const QString &programDir)
     Q_UNUSED(programDir);
     return true; // the Windows shell has no desktop entries
 #else
+    if (!QFileInfo(programDir).isDir())
+        return false; // never makes a program folder of its own
     const QString file = LauncherFile(programDir);
     const QByteArray text = DesktopEntryText(programDir, false).toUtf8();
     QFile current(file);
     if (current.open(QIODevice::ReadOnly) && current.readAll() == text)
         return true;
     current.close();
-    QSaveFile out(file);
-    if (!out.open(QIODevice::WriteOnly))
-        return false;
-    out.write(text);
-    if (!out.commit())
+    if (!AtomicFile::Write(file, text))
         return false;
     // a launcher a file manager may start directly
     QFile::setPermissions(file, QFile::permissions(file) | QFileDevice::ExeOwner | QFileDevice::ExeUser);
@@ -123,14 +122,7 @@ bool SetEntry(const QString &programDir)
     RegCloseKey(key);
     return rc == ERROR_SUCCESS;
 #else
-    const QString file = EntryFile();
-    if (!QDir().mkpath(QFileInfo(file).absolutePath()))
-        return false;
-    QSaveFile out(file);
-    if (!out.open(QIODevice::WriteOnly))
-        return false;
-    out.write(DesktopEntryText(programDir, true).toUtf8());
-    return out.commit();
+    return AtomicFile::Write(EntryFile(), DesktopEntryText(programDir, true).toUtf8()).ok;
 #endif
 }
 

@@ -1,11 +1,17 @@
 #include "webpanels/WebEngineBrowserView.h"
 
 #include "platform/Shell.h"
+#include "webpanels/OutsideLinkGate.h"
 #include "webpanels/WebEngineSetup.h"
 
+#include <QChildEvent>
 #include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QWebEngineLoadingInfo>
+#include <QWebEngineNewWindowRequest>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <QWebEngineScript>
@@ -39,44 +45,41 @@ void openOutside(IShell *shell, const QUrl &url)
         shell->OpenWebAddress(url.toString());
 }
 
-// A page asked for a new window (target="_blank", window.open): the first address
-// it is sent to goes to the user's browser, and the page is dropped.
-class OutsideLinkPage : public QWebEnginePage {
-public:
-    OutsideLinkPage(IShell *shell, QObject *parent) : QWebEnginePage(SharedWebProfile(), parent), m_shell(shell) {}
-
-protected:
-    bool acceptNavigationRequest(const QUrl &url, NavigationType, bool isMainFrame) override
-    {
-        if (isMainFrame && !m_done) {
-            m_done = true;
-            openOutside(m_shell, url);
-            deleteLater();
-        }
-        return false;
-    }
-
-private:
-    IShell *m_shell;
-    bool m_done = false;
-};
+qint64 NowMs()
+{
+    static QElapsedTimer clock;
+    if (!clock.isValid())
+        clock.start();
+    return clock.elapsed();
+}
 
 class PanelPage : public QWebEnginePage {
 public:
-    PanelPage(IShell *shell, QObject *parent) : QWebEnginePage(SharedWebProfile(), parent), m_shell(shell) {}
+    PanelPage(IShell *shell, QObject *parent) : QWebEnginePage(SharedWebProfile(), parent), m_shell(shell)
+    {
+        // A new window (target="_blank", window.open) goes to the user's browser only as
+        // the answer to a click of the user's; otherwise it is dropped.
+        connect(this, &QWebEnginePage::newWindowRequested, this, [this](QWebEngineNewWindowRequest &request) {
+            if (request.isUserInitiated() && gate.Take(request.requestedUrl(), NowMs()))
+                openOutside(m_shell, request.requestedUrl());
+        });
+    }
     bool silent = false;
+    TOutsideLinkGate gate;
 
 protected:
-    // A panel is a few hundred pixels: a clicked link belongs in a real browser.
+    // A panel is a few hundred pixels: a clicked link belongs in a real browser, but only
+    // when the user clicked it (a script can "click" as often as it likes).
     bool acceptNavigationRequest(const QUrl &url, NavigationType type, bool isMainFrame) override
     {
         if (type == NavigationTypeLinkClicked) {
-            openOutside(m_shell, url);
+            if (gate.Take(url, NowMs()))
+                openOutside(m_shell, url);
             return false;
         }
         return QWebEnginePage::acceptNavigationRequest(url, type, isMainFrame);
     }
-    QWebEnginePage *createWindow(WebWindowType) override { return new OutsideLinkPage(m_shell, this); }
+    QWebEnginePage *createWindow(WebWindowType) override { return nullptr; } // see newWindowRequested
 
     void javaScriptAlert(const QUrl &origin, const QString &msg) override
     {
@@ -128,6 +131,38 @@ WebEngineBrowserView::WebEngineBrowserView(IShell *shell, QWidget *parent) : QWe
             break;
         }
     });
+}
+
+bool WebEngineBrowserView::event(QEvent *e)
+{
+    // The engine draws into a child widget of its own, made when the page is: watch it
+    // for the user's clicks.
+    if (e->type() == QEvent::ChildAdded || e->type() == QEvent::ChildPolished) {
+        if (auto *child = qobject_cast<QWidget *>(static_cast<QChildEvent *>(e)->child()))
+            child->installEventFilter(this);
+    }
+    return QWebEngineView::event(e);
+}
+
+bool WebEngineBrowserView::eventFilter(QObject *o, QEvent *e)
+{
+    switch (e->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+        if (static_cast<QMouseEvent *>(e)->button() == Qt::LeftButton
+            || static_cast<QMouseEvent *>(e)->button() == Qt::MiddleButton)
+            static_cast<PanelPage *>(page())->gate.UserClicked(NowMs());
+        break;
+    case QEvent::KeyPress: {
+        const int key = static_cast<QKeyEvent *>(e)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter)
+            static_cast<PanelPage *>(page())->gate.UserClicked(NowMs());
+        break;
+    }
+    default:
+        break;
+    }
+    return QWebEngineView::eventFilter(o, e);
 }
 
 WebEngineBrowserView::~WebEngineBrowserView()

@@ -24,4 +24,8 @@ public:
     void SetBodyMarginZero(std::function<void(bool hadBody)> done) override;
 
     bool isSilent() const;
+
+protected:
+    bool event(QEvent *e) override;
+    bool eventFilter(QObject *o, QEvent *e) override;
 };

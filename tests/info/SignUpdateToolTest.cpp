@@ -50,9 +50,37 @@ TEST(SignUpdateTool, SignsADescriptionTheProgramAccepts)
     EXPECT_EQ(r.description.Application, QStringLiteral("青雀日程助手"));
     EXPECT_EQ(r.description.Version, QStringLiteral("3.26"));
     EXPECT_EQ(r.description.Date, QStringLiteral("2026-12-01 00:00:00"));
+    EXPECT_EQ(r.description.Expires, QStringLiteral("2026-12-31 00:00:00")); // 30 days unless told
     ASSERT_EQ(r.description.Files.size(), 1);
     EXPECT_EQ(r.description.Files[0].Name, QStringLiteral("CorvinaDesktop"));
     EXPECT_EQ(r.description.Files[0].Sha256, Sha256Of("program bytes"));
 
     EXPECT_NE(Tool({QStringLiteral("sign"), key, QStringLiteral("3.x"), inf, program}).code, 0);
+
+    // The expiry as a date or as days after the date; nonsense is refused.
+    const struct {
+        QStringList options;
+        const char *expires; // null: refused
+    } expiries[] = {
+        {{QStringLiteral("--expires"), QStringLiteral("2027-01-15 12:00:00")}, "2027-01-15 12:00:00"},
+        {{QStringLiteral("--valid-days"), QStringLiteral("7")}, "2026-12-08 00:00:00"},
+        {{QStringLiteral("--expires"), QStringLiteral("2026-11-30 00:00:00")}, nullptr}, // before the date
+        {{QStringLiteral("--valid-days"), QStringLiteral("0")}, nullptr},
+        {{QStringLiteral("--expires"), QStringLiteral("soon")}, nullptr},
+    };
+    for (const auto &c : expiries) {
+        QFile::remove(inf);
+        const ToolRun run = Tool(QStringList{QStringLiteral("sign"), key, QStringLiteral("3.26"), inf, program,
+                                             QStringLiteral("--date"), QStringLiteral("2026-12-01 00:00:00")}
+                                 + c.options);
+        if (!c.expires) {
+            EXPECT_NE(run.code, 0) << c.options.join(' ').toStdString();
+            EXPECT_FALSE(QFile::exists(inf));
+            continue;
+        }
+        ASSERT_EQ(run.code, 0) << c.options.join(' ').toStdString();
+        QFile g(inf);
+        ASSERT_TRUE(g.open(QIODevice::ReadOnly));
+        EXPECT_EQ(ReadSignedDescription(g.readAll(), publicKey).description.Expires, QString::fromLatin1(c.expires));
+    }
 }

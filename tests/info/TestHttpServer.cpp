@@ -1,6 +1,7 @@
 #include "TestHttpServer.h"
 
 #include <QTcpSocket>
+#include <QTimer>
 #include <stdexcept>
 
 TestHttpServer::TestHttpServer()
@@ -36,7 +37,22 @@ void TestHttpServer::answer(QTcpSocket *s)
         return;
     }
     s->write("HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\nContent-Length: "
-             + QByteArray::number(it->body.size()) + "\r\nConnection: close\r\n\r\n");
+             + QByteArray::number(it->body.size()) + "\r\n" + (it->header.isEmpty() ? QByteArray() : it->header + "\r\n")
+             + "Connection: close\r\n\r\n");
+    if (it->dripMs > 0) {
+        auto *drip = new QTimer(s);
+        drip->setProperty("at", 0);
+        const QByteArray body = it->body;
+        QObject::connect(drip, &QTimer::timeout, s, [s, drip, body] {
+            const int at = drip->property("at").toInt();
+            if (at >= body.size())
+                return drip->stop();
+            s->write(body.mid(at, 1));
+            drip->setProperty("at", at + 1);
+        });
+        drip->start(it->dripMs);
+        return;
+    }
     if (it->stalled) {
         s->write(it->body.left(it->body.size() / 2));
         return;

@@ -17,6 +17,16 @@ public:
     void serveBroken(const QString &path, const QByteArray &body) { m_routes[path] = {200, body, true}; }
     // Announces the whole body, sends its first half and then waits for ever.
     void serveStalled(const QString &path, const QByteArray &body) { m_routes[path] = {200, body, false, true}; }
+    // Sends one byte of the body every intervalMs (a server that never quite stops).
+    void serveDripping(const QString &path, const QByteArray &body, int intervalMs)
+    {
+        m_routes[path] = {200, body, false, false, intervalMs};
+    }
+    // Sends body as it is with an extra header line (such as "Content-Encoding: gzip").
+    void serveWithHeader(const QString &path, const QByteArray &body, const QByteArray &header)
+    {
+        m_routes[path] = {200, body, false, false, 0, header};
+    }
     int requests(const QString &path) const { return m_hits.value(path); }
 
 private:
@@ -25,6 +35,8 @@ private:
         QByteArray body;
         bool broken;
         bool stalled = false;
+        int dripMs = 0;
+        QByteArray header;
     };
     void answer(QTcpSocket *s);
     QTcpServer m_server;

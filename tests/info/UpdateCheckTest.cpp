@@ -18,6 +18,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QPushButton>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
@@ -51,6 +52,7 @@ struct Rig {
     {
         ctx.vars = LoadMainVars(dir.path());
         ctx.vars.VersionText = versionText;
+        ctx.vars.StartupShown = true; // the main window is up: a check is the user's 检查更新
         ctx.clock = &clock;
         ctx.shell = &shell;
         std::tie(pk, sk) = KeyPairFromSeed(RandomSeed());
@@ -70,13 +72,17 @@ struct Rig {
     }
     TAutoUpgrader &upgrader() { return info->AutoUpgraderPro1(); }
 
-    // Publishes a description of version for program, signed with key (the test's by default).
-    void publish(const QString &version, const QByteArray &program, QByteArray key = {})
+    // Publishes a description of version for program, signed with key (the test's by default),
+    // dated ten days before the test's today and good for a month.
+    void publish(const QString &version, const QByteArray &program, QByteArray key = {},
+                 const QString &date = QStringLiteral("2026-12-01 00:00:00"),
+                 const QString &expires = QStringLiteral("2026-12-31 00:00:00"))
     {
         TUpdateDescription d;
         d.Application = kTitle;
         d.Version = version;
-        d.Date = QStringLiteral("2026-12-01 00:00:00");
+        d.Date = date;
+        d.Expires = expires;
         d.Files.append({ProgramFileName(), program.size(), Sha256Of(program)});
         server.serve(kInfoPath, SignDescription(DescriptionBody(d), key.isEmpty() ? sk : key));
     }
@@ -237,6 +243,8 @@ TEST(UpdateCheck, UntrustedUpdatesAreRefusedAndTheProgramIsUntouched)
              TUpdateDescription d;
              d.Application = QStringLiteral("别的程序");
              d.Version = QStringLiteral("3.26");
+             d.Date = QStringLiteral("2026-12-01 00:00:00");
+             d.Expires = QStringLiteral("2026-12-31 00:00:00");
              d.Files.append({ProgramFileName(), genuine.size(), Sha256Of(genuine)});
              r.server.serve(kInfoPath, SignDescription(DescriptionBody(d), r.sk));
              r.server.serve(kProgramPath, genuine);
@@ -312,7 +320,7 @@ TEST(UpdateCheck, AnOversizedDescriptionIsNotReadToTheEnd)
     Rig rig;
     rig.server.serveStalled(kInfoPath, QByteArray(4 * 1024 * 1024, ';'));
     ASSERT_TRUE(rig.check());
-    EXPECT_EQ(rig.informed, QStringList{QStringLiteral("程序更新|") + UpgradeText::Malformed()});
+    EXPECT_EQ(rig.informed, QStringList{QStringLiteral("程序更新|") + UpgradeText::InvalidFile()});
     EXPECT_EQ(rig.upgrader().LastOutcome(), TAutoUpgrader::TOutcome::Refused);
 }
 
@@ -345,8 +353,10 @@ TEST(UpdateCheck, RunsAtTheFirstShowOnlyOnTheFirstOfAMonth)
     } cases[] = {{QDate(2026, 12, 1), 1}, {QDate(2026, 12, 2), 0}, {QDate(2027, 1, 31), 0}, {QDate(2027, 2, 1), 1}};
     for (const auto &c : cases) {
         Rig rig;
-        rig.publish(QStringLiteral("3.25"), "same");
+        rig.publish(QStringLiteral("3.25"), "same", {}, QStringLiteral("2026-11-30 00:00:00"),
+                    QStringLiteral("2027-12-31 00:00:00"));
         rig.clock.set(QDateTime(c.today, QTime(9, 30)));
+        rig.ctx.vars.StartupShown = false; // a fresh start
         TDataModule1 dm;
         TActiveTaskList list;
         rig.ctx.data = &dm;
@@ -360,8 +370,249 @@ TEST(UpdateCheck, RunsAtTheFirstShowOnlyOnTheFirstOfAMonth)
         form.show();
         ASSERT_TRUE(rig.waitIdle());
         EXPECT_EQ(rig.server.requests(kInfoPath), c.checks) << c.today.toString(Qt::ISODate).toStdString();
-        EXPECT_EQ(rig.informed.size(), c.checks);
+        EXPECT_TRUE(rig.informed.isEmpty()); // the automatic check keeps "no newer version" to itself
     }
+}
+
+namespace {
+// One start of the program: a fresh main window whose first show may check.
+void StartProgram(Rig &rig)
+{
+    TDataModule1 dm;
+    TActiveTaskList list;
+    rig.ctx.data = &dm;
+    rig.ctx.activeList = &list;
+    rig.ctx.vars.StartupShown = false;
+    {
+        TMainForm form(rig.ctx);
+        WireInfo(rig.ctx.requests, *rig.info);
+        form.show();
+        rig.waitIdle();
+        QObject::disconnect(&rig.ctx.requests, nullptr, rig.info.get(), nullptr); // the next start wires anew
+    }
+    rig.ctx.data = nullptr;
+    rig.ctx.activeList = nullptr;
+}
+} // namespace
+
+TEST(UpdateCheck, TheAutomaticCheckSpeaksOnlyOfANewerVersionAndRetriesAFewTimesThatDay)
+{
+    const QDateTime first(QDate(2026, 12, 1), QTime(9, 0));
+    {
+        Rig rig; // nothing on the server, and the server unreachable: silent, tried again, 3 times a day
+        rig.clock.set(first);
+        for (int start = 0; start < 4; ++start)
+            StartProgram(rig);
+        EXPECT_EQ(rig.server.requests(kInfoPath), 3);
+        EXPECT_TRUE(rig.informed.isEmpty()) << rig.informed.join('\n').toStdString();
+        EXPECT_EQ(rig.info->Dialogs().progressDialog(), nullptr);
+        rig.upgrader().InfoFileURL = QUrl(QStringLiteral("http://127.0.0.1:%1/x.inf").arg(ClosedPort()));
+        rig.clock.set(first.addMonths(1));
+        StartProgram(rig);
+        EXPECT_TRUE(rig.informed.isEmpty());
+    }
+    {
+        Rig rig; // no newer version: silent, and not asked again that day
+        rig.clock.set(first);
+        rig.publish(QStringLiteral("3.25"), "same", {}, QStringLiteral("2026-11-30 00:00:00"));
+        StartProgram(rig);
+        StartProgram(rig);
+        EXPECT_EQ(rig.server.requests(kInfoPath), 1);
+        EXPECT_TRUE(rig.informed.isEmpty());
+        // The menu's check says everything.
+        rig.ctx.vars.StartupShown = true;
+        ASSERT_TRUE(rig.check());
+        EXPECT_EQ(rig.informed.size(), 1);
+    }
+    {
+        Rig rig; // a newer version: asked
+        rig.clock.set(first);
+        rig.publish(QStringLiteral("3.26"), "new", {}, QStringLiteral("2026-11-30 00:00:00"));
+        rig.answer = [](const QString &) { return false; };
+        StartProgram(rig);
+        EXPECT_EQ(rig.asked.size(), 1);
+        EXPECT_TRUE(rig.informed.isEmpty());
+    }
+}
+
+TEST(UpdateCheck, ExpiredOrReplayedDescriptionsAreRefused)
+{
+    const QByteArray program = "new program 3.26";
+    {
+        Rig rig; // a genuine description whose time is over (today is 2026-12-11)
+        rig.publish(QStringLiteral("3.26"), program, {}, QStringLiteral("2001-03-01 00:00:00"),
+                    QStringLiteral("2001-04-01 00:00:00"));
+        rig.server.serve(kProgramPath, program);
+        ASSERT_TRUE(rig.check());
+        EXPECT_EQ(rig.informed, QStringList{QStringLiteral("程序更新|") + UpgradeText::Expired()});
+        EXPECT_EQ(rig.server.requests(kProgramPath), 0);
+        EXPECT_EQ(rig.programFile(), kOldProgram);
+    }
+    {
+        Rig rig; // one signed without date and expiry, as descriptions once were
+        TUpdateDescription d;
+        d.Application = kTitle;
+        d.Version = QStringLiteral("3.26");
+        d.Files.append({ProgramFileName(), program.size(), Sha256Of(program)});
+        rig.server.serve(kInfoPath, SignDescription(DescriptionBody(d), rig.sk));
+        rig.server.serve(kProgramPath, program);
+        ASSERT_TRUE(rig.check());
+        EXPECT_EQ(rig.informed, QStringList{QStringLiteral("程序更新|") + UpgradeText::Malformed()});
+        EXPECT_EQ(rig.programFile(), kOldProgram);
+    }
+    {
+        Rig rig; // seen a newer one: an older one, still unexpired, is a replay
+        rig.publish(QStringLiteral("3.25"), "same", {}, QStringLiteral("2026-12-05 00:00:00"));
+        ASSERT_TRUE(rig.check());
+        EXPECT_EQ(ReadMainConfig(rig.dir.path(), QStringLiteral("Update"), QStringLiteral("NewestSeenDate"), {}),
+                  QStringLiteral("2026-12-05 00:00:00"));
+        rig.informed.clear();
+        rig.publish(QStringLiteral("3.26"), program, {}, QStringLiteral("2026-12-01 00:00:00"));
+        rig.server.serve(kProgramPath, program);
+        ASSERT_TRUE(rig.check());
+        EXPECT_EQ(rig.informed, QStringList{QStringLiteral("程序更新|") + UpgradeText::Replayed()});
+        EXPECT_EQ(rig.programFile(), kOldProgram);
+        // The same date again is no replay.
+        rig.informed.clear();
+        rig.publish(QStringLiteral("3.26"), program, {}, QStringLiteral("2026-12-05 00:00:00"));
+        ASSERT_TRUE(rig.check());
+        EXPECT_EQ(rig.programFile(), program);
+    }
+}
+
+TEST(UpdateCheck, PlainHttpIsRefusedExceptOnThisMachine)
+{
+    Rig rig;
+    TAppContext other;
+    other.vars = rig.ctx.vars;
+    other.clock = rig.ctx.clock;
+    other.shell = rig.ctx.shell;
+    EXPECT_EQ(TInfoUnit(other, nullptr, {}, nullptr).AutoUpgraderPro1().InfoFileURL.scheme(), QStringLiteral("https"));
+    rig.upgrader().InfoFileURL = QUrl(QStringLiteral("http://update.corvinasoft.invalid/corvinaupdate/AutoUpdater.inf"));
+    ASSERT_TRUE(rig.check());
+    EXPECT_EQ(rig.informed, QStringList{QStringLiteral("程序更新|") + UpgradeText::InsecureAddress()});
+    EXPECT_EQ(rig.upgrader().LastOutcome(), TAutoUpgrader::TOutcome::Refused);
+}
+
+TEST(UpdateCheck, ASlowServerMeetsTheDeadlineAndTheProgressShowsFromTheStart)
+{
+    Rig rig;
+    rig.publish(QStringLiteral("3.26"), "x");
+    const QByteArray described = "[Update]\nApplication=" + kTitle.toUtf8() + "\n";
+    rig.server.serveDripping(kInfoPath, described, 150);
+    rig.upgrader().DescriptionDeadlineMs = 1200;
+    rig.info->N4Click();
+    QProgressDialog *p = rig.info->Dialogs().progressDialog();
+    ASSERT_TRUE(p);
+    EXPECT_TRUE(p->isVisible());
+    EXPECT_EQ(p->labelText(), UpgradeText::Connecting());
+    ASSERT_TRUE(p->findChild<QPushButton *>());
+    EXPECT_EQ(p->findChild<QPushButton *>()->text(), QStringLiteral("取消"));
+    // Choosing 检查更新 again meanwhile starts nothing new.
+    rig.info->N4Click();
+    ASSERT_TRUE(rig.waitIdle());
+    EXPECT_EQ(rig.server.requests(kInfoPath), 1);
+    EXPECT_EQ(rig.informed, QStringList{QStringLiteral("程序更新|") + UpgradeText::TimedOut()});
+    EXPECT_EQ(rig.info->Dialogs().progressDialog(), nullptr);
+
+    // The automatic check shows nothing; asked for meanwhile, it shows itself and tells its end.
+    rig.informed.clear();
+    rig.ctx.vars.StartupShown = false;
+    rig.info->AutoCheck();
+    EXPECT_TRUE(rig.upgrader().Busy());
+    EXPECT_EQ(rig.info->Dialogs().progressDialog(), nullptr);
+    rig.ctx.vars.StartupShown = true;
+    rig.info->N4Click();
+    ASSERT_TRUE(rig.info->Dialogs().progressDialog());
+    EXPECT_TRUE(rig.info->Dialogs().progressDialog()->isVisible());
+    ASSERT_TRUE(rig.waitIdle());
+    EXPECT_EQ(rig.informed, QStringList{QStringLiteral("程序更新|") + UpgradeText::TimedOut()});
+
+    // 取消 while connecting ends the check without a word.
+    rig.informed.clear();
+    rig.upgrader().DescriptionDeadlineMs = 60000;
+    rig.info->N4Click();
+    ASSERT_TRUE(rig.info->Dialogs().progressDialog());
+    QTest::qWait(300);
+    rig.info->Dialogs().progressDialog()->findChild<QPushButton *>()->click();
+    ASSERT_TRUE(rig.waitIdle());
+    EXPECT_EQ(rig.upgrader().LastOutcome(), TAutoUpgrader::TOutcome::Cancelled);
+    EXPECT_TRUE(rig.informed.isEmpty());
+}
+
+TEST(UpdateCheck, ACompressionBombIsAnInvalidFile)
+{
+    Rig rig;
+    // "deflate" is a zlib stream: what qCompress makes, without its four-byte length.
+    const QByteArray bomb = qCompress(QByteArray(64 * 1024 * 1024, ';'), 9).mid(4);
+    rig.server.serveWithHeader(kInfoPath, bomb, "Content-Encoding: deflate");
+    ASSERT_TRUE(rig.check());
+    EXPECT_EQ(rig.informed, QStringList{QStringLiteral("程序更新|") + UpgradeText::InvalidFile()});
+    EXPECT_EQ(rig.upgrader().LastOutcome(), TAutoUpgrader::TOutcome::Refused);
+}
+
+TEST(UpdateCheck, AFullDiskInstallsNothingAndSaysSo)
+{
+    SmallDisk disk(256);
+    if (!disk.mounted())
+        GTEST_SKIP() << disk.why().toStdString();
+    Rig rig;
+    rig.upgrader().ProgramDir = disk.path();
+    {
+        QFile f(disk.path() + ProgramFileName());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(kOldProgram);
+    }
+    disk.fill();
+    const QByteArray program = QByteArray("new program ").repeated(10000);
+    rig.publish(QStringLiteral("3.26"), program);
+    rig.server.serve(kProgramPath, program);
+    ASSERT_TRUE(rig.check());
+    EXPECT_EQ(rig.informed, QStringList{QStringLiteral("程序更新|") + UpgradeText::DiskFull()});
+    EXPECT_EQ(rig.upgrader().LastOutcome(), TAutoUpgrader::TOutcome::InstallFailed);
+    QFile f(disk.path() + ProgramFileName());
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), kOldProgram);
+    EXPECT_EQ(disk.files(), (QStringList{ProgramFileName(), QStringLiteral("filler")}));
+}
+
+TEST(UpdateCheck, TwoFilesGoInTogetherOrNotAtAll)
+{
+    Rig rig;
+    const QByteArray program = "new program 3.26";
+    const QByteArray helper = "new helper 3.26";
+    rig.upgrader().InfoFile.Files = {ProgramFileName(), QStringLiteral("helper.dat")};
+    TUpdateDescription d;
+    d.Application = kTitle;
+    d.Version = QStringLiteral("3.26");
+    d.Date = QStringLiteral("2026-12-01 00:00:00");
+    d.Expires = QStringLiteral("2026-12-31 00:00:00");
+    d.Files.append({ProgramFileName(), program.size(), Sha256Of(program)});
+    d.Files.append({QStringLiteral("helper.dat"), helper.size(), Sha256Of(helper)});
+    rig.server.serve(kInfoPath, SignDescription(DescriptionBody(d), rig.sk));
+    rig.server.serve(kProgramPath, program);
+    rig.server.serve(QStringLiteral("/corvinaupdate/helper.dat"), helper);
+    rig.answer = [](const QString &q) { return q.startsWith(QStringLiteral("发现新版本")); };
+
+    // The second file's place is taken by a folder: the first, already in, goes back out.
+    ASSERT_TRUE(QDir(rig.dir.path()).mkpath(QStringLiteral("helper.dat/busy")));
+    ASSERT_TRUE(rig.check());
+    ASSERT_EQ(rig.informed.size(), 1);
+    EXPECT_TRUE(rig.informed[0].startsWith(QStringLiteral("程序更新|无法替换文件“helper.dat”")))
+        << rig.informed[0].toStdString();
+    EXPECT_TRUE(rig.informed[0].endsWith(QStringLiteral("程序未作改动。")));
+    EXPECT_EQ(rig.programFile(), kOldProgram);
+    EXPECT_TRUE(QFile::permissions(rig.dir.file(ProgramFileName())) & QFile::ExeOwner);
+    EXPECT_EQ(rig.folderFiles(), QStringList{ProgramFileName()});
+    EXPECT_FALSE(QFile::exists(rig.dir.file(QStringLiteral("helper.dat.new"))));
+
+    // With the way clear both go in.
+    ASSERT_TRUE(QDir(rig.dir.file(QStringLiteral("helper.dat"))).removeRecursively());
+    rig.informed.clear();
+    ASSERT_TRUE(rig.check());
+    EXPECT_TRUE(rig.informed.isEmpty()) << rig.informed.join('\n').toStdString();
+    EXPECT_EQ(rig.programFile(), program);
+    EXPECT_EQ(rig.dir.readFile(QStringLiteral("helper.dat")), helper);
 }
 
 int main(int argc, char **argv)

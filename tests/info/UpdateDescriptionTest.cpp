@@ -19,6 +19,7 @@ TUpdateDescription Sample()
     d.Application = QStringLiteral("青雀日程助手");
     d.Version = QStringLiteral("3.26");
     d.Date = QStringLiteral("2026-12-01 00:00:00");
+    d.Expires = QStringLiteral("2026-12-31 00:00:00");
     d.Files.append({QStringLiteral("CorvinaDesktop"), 3, Sha256Of("new")});
     return d;
 }
@@ -33,6 +34,11 @@ TEST(UpdateDescription, SignedFileReadsBackWithEveryField)
     EXPECT_EQ(r.description.Application, QStringLiteral("青雀日程助手"));
     EXPECT_EQ(r.description.Version, QStringLiteral("3.26"));
     EXPECT_EQ(r.description.Date, QStringLiteral("2026-12-01 00:00:00"));
+    EXPECT_EQ(r.description.Expires, QStringLiteral("2026-12-31 00:00:00"));
+    // The times are UTC whatever the machine's zone.
+    EXPECT_EQ(DescriptionTime(r.description.Expires), QDateTime(QDate(2026, 12, 31), QTime(0, 0), Qt::UTC));
+    EXPECT_FALSE(DescriptionTime(QStringLiteral("2026-13-01 00:00:00")).isValid());
+    EXPECT_FALSE(DescriptionTime(QString()).isValid());
     const TUpdateFileEntry *e = r.description.file(QStringLiteral("corvinadesktop"));
     ASSERT_TRUE(e);
     EXPECT_EQ(e->Size, 3);

@@ -25,6 +25,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
@@ -35,6 +36,7 @@
 #include <QPushButton>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QTemporaryDir>
 #include <QTimeEdit>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -671,6 +673,42 @@ TEST(Integration, AnInstalledProgramWritesOnlyToTheUsersDataFolder)
                                                                 QStringLiteral("CorvinaDesktop\n")));
         EXPECT_EQ(snapshot(), before);
     }
+}
+
+TEST(Integration, AQuitWithAnUnsavableNoteAsksAndASessionEndKeepsTheWordsElsewhere)
+{
+    Program p;
+    QTemporaryDir home;
+    QStringList asked;
+    bool quitAnyway = false;
+    p.note->FallbackFolder = home.path();
+    p.note->AskQuitAnyway = [&](const QString &q) {
+        asked << q;
+        return quitAnyway;
+    };
+    p.note->Inform = [](const QString &) {};
+    p.note->Memo1->setPlainText(QStringLiteral("明天九点开会"));
+    // The settings folder turns into a file: nothing under it can be written any more.
+    QDir().rename(p.dir.file(QStringLiteral("Config")), p.dir.file(QStringLiteral("Config.away")));
+    p.dir.writeFile(QStringLiteral("Config"), "in the way");
+
+    p.main->N1->trigger(); // 退出: "no" keeps the program and the text
+    EXPECT_EQ(asked, QStringList{QStringLiteral("记事未能保存，仍要退出吗？")});
+    EXPECT_EQ(p.loopsEnded, 0);
+    EXPECT_EQ(p.note->Memo1->toPlainText(), QStringLiteral("明天九点开会"));
+    EXPECT_TRUE(QDir(home.path()).isEmpty());
+
+    // The session ends (a signal from the desktop): nobody is asked, the words go home.
+    p.main->EndSession();
+    EXPECT_EQ(p.loopsEnded, 1);
+    EXPECT_EQ(asked.size(), 1);
+    const QString fallback = NewestNoteFallback(home.path());
+    ASSERT_FALSE(fallback.isEmpty());
+    QFile f(fallback);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QStringLiteral("明天九点开会\r\n").toUtf8());
+    QFile::remove(p.dir.file(QStringLiteral("Config")));
+    QDir().rename(p.dir.file(QStringLiteral("Config.away")), p.dir.file(QStringLiteral("Config")));
 }
 
 TEST(Integration, QuitFromTheTrayMenuSavesTheTypedNote)

@@ -35,7 +35,7 @@ TEST(ProgramWiring, EveryRequestHasExactlyOneReceiverAndGoesWithItsWindow)
     for (int i = mo.methodOffset(); i < mo.methodCount(); ++i)
         if (mo.method(i).methodType() == QMetaMethod::Signal)
             requests << mo.method(i);
-    ASSERT_EQ(requests.size(), 9);
+    ASSERT_EQ(requests.size(), 10);
     {
         TMainForm main(ctx);
         auto note = std::make_unique<TTodayForm>(ctx);

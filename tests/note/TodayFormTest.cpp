@@ -9,6 +9,10 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QLabel>
+#include <QTemporaryDir>
 #include <QFile>
 #include <QPlainTextEdit>
 #include <QTest>
@@ -285,6 +289,149 @@ TEST(TodayForm, MissingTextFileIsCreatedOnSave)
     form.Memo1->setPlainText(QStringLiteral("第一行"));
     ASSERT_TRUE(form.SaveNote());
     EXPECT_EQ(n.dir.readFile(QStringLiteral("Config/Today.txt")), QStringLiteral("第一行\r\n").toUtf8());
+}
+
+TEST(TodayForm, AutosaveWaitsForAPauseButNotForever)
+{
+    EXPECT_EQ(NextSaveDelay(0), 2000);
+    EXPECT_EQ(NextSaveDelay(7000), 2000);
+    EXPECT_EQ(NextSaveDelay(8500), 1500);
+    EXPECT_EQ(NextSaveDelay(12000), 0);
+
+    Note n;
+    n.dir.writeFile(QStringLiteral("Config/Today.txt"), "old\r\n");
+    TTodayForm form(n.ctx);
+    // Scaled down: typing never rests as long as the idle time, so only the upper bound
+    // can save while it goes on.
+    form.SaveIdleMs = 1500;
+    form.SaveMaxMs = 300;
+    form.show();
+    QElapsedTimer t;
+    t.start();
+    bool savedWhileTyping = false;
+    while (t.elapsed() < 5000 && !savedWhileTyping) {
+        QTest::keyClick(form.Memo1, Qt::Key_A);
+        QTest::qWait(30);
+        savedWhileTyping = n.todayFile().startsWith(QStringLiteral("a"));
+    }
+    EXPECT_TRUE(savedWhileTyping);
+    // And the last keys once typing rests.
+    QTest::keyClick(form.Memo1, Qt::Key_Z);
+    QTRY_COMPARE_WITH_TIMEOUT(n.todayFile().contains(QLatin1Char('z')), true, 5000);
+    EXPECT_FALSE(form.unsaved());
+}
+
+namespace {
+// Makes every write under Config fail (a file where the folder was), even for root.
+struct BrokenConfig {
+    const TestProgramDir &dir;
+    explicit BrokenConfig(const TestProgramDir &d) : dir(d)
+    {
+        QDir().rename(dir.file(QStringLiteral("Config")), dir.file(QStringLiteral("Config.away")));
+        dir.writeFile(QStringLiteral("Config"), "not a folder");
+    }
+    ~BrokenConfig()
+    {
+        QFile::remove(dir.file(QStringLiteral("Config")));
+        QDir().rename(dir.file(QStringLiteral("Config.away")), dir.file(QStringLiteral("Config")));
+    }
+};
+} // namespace
+
+TEST(TodayForm, AFailedSaveIsShownKeepsTheTextAndAsksOrFallsBack)
+{
+    Note n;
+    QTemporaryDir home;
+    n.dir.writeFile(QStringLiteral("Config/Today.txt"), "old\r\n");
+    QStringList asked, told;
+    auto rig = [&](TTodayForm &f) {
+        f.FallbackFolder = home.path();
+        f.AskQuitAnyway = [&](const QString &q) {
+            asked << q;
+            return false;
+        };
+        f.Inform = [&](const QString &m) { told << m; };
+    };
+    {
+        TTodayForm form(n.ctx);
+        rig(form);
+        form.show();
+        EXPECT_FALSE(form.UnsavedMark->isVisible());
+        {
+            BrokenConfig broken(n.dir);
+            form.Memo1->setPlainText(QStringLiteral("不能丢的话"));
+            EXPECT_FALSE(form.SaveNote());
+            EXPECT_TRUE(form.UnsavedMark->isVisible());
+            EXPECT_EQ(qobject_cast<QLabel *>(form.UnsavedMark)->text(), QStringLiteral("未保存"));
+            EXPECT_TRUE(form.unsaved());
+
+            // 关闭显示 and 桌面悬浮: the words are still there, not the old file.
+            told.clear();
+            form.N2->trigger();
+            EXPECT_EQ(told.size(), 1);
+            form.ShowNote();
+            EXPECT_EQ(form.Memo1->toPlainText(), QStringLiteral("不能丢的话"));
+            EXPECT_TRUE(form.UnsavedMark->isVisible());
+
+            // A quit asks; "no" keeps the program.
+            EXPECT_FALSE(form.ConfirmQuit());
+            EXPECT_EQ(asked, QStringList{QStringLiteral("记事未能保存，仍要退出吗？")});
+
+            // Logout and shutdown cannot ask: the words go to the fallback file in the home folder.
+            EXPECT_FALSE(form.SaveForEnd());
+            const QString fallback = form.lastFallbackFile();
+            ASSERT_FALSE(fallback.isEmpty());
+            EXPECT_TRUE(QFileInfo(fallback).fileName().startsWith(QStringLiteral("青雀日程助手-未保存记事-")));
+            EXPECT_EQ(QFileInfo(fallback).absolutePath(), QDir(home.path()).absolutePath());
+            QFile f(fallback);
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+            EXPECT_EQ(f.readAll(), QStringLiteral("不能丢的话\r\n").toUtf8());
+        }
+        EXPECT_EQ(n.todayFile(), QStringLiteral("old\r\n"));
+        // Once the folder is back, the next save goes through and the mark goes.
+        EXPECT_TRUE(form.SaveNote());
+        EXPECT_FALSE(form.UnsavedMark->isVisible());
+        EXPECT_EQ(n.todayFile(), QStringLiteral("不能丢的话\r\n"));
+    }
+    // The next start says where the words went, once.
+    told.clear();
+    {
+        TTodayForm form(n.ctx);
+        rig(form);
+        form.show();
+        ASSERT_EQ(told.size(), 1);
+        EXPECT_TRUE(told[0].contains(QStringLiteral("青雀日程助手-未保存记事-")));
+    }
+    {
+        TTodayForm form(n.ctx);
+        rig(form);
+        form.show();
+        EXPECT_EQ(told.size(), 1);
+    }
+}
+
+TEST(TodayForm, AFileThatCannotBeReadWithoutLossIsNeverWrittenBack)
+{
+    Note n;
+    const QByteArray damaged = QStringLiteral("今日日程").toUtf8() + "\xE6" + QStringLiteral("：开会，写报告\r\n").toUtf8();
+    n.dir.writeFile(QStringLiteral("Config/Today.txt"), damaged);
+    QStringList told;
+    TTodayForm form(n.ctx);
+    form.Inform = [&](const QString &m) { told << m; };
+    form.show();
+    EXPECT_TRUE(form.Memo1->toPlainText().startsWith(QStringLiteral("今日日程"))); // shown as UTF-8
+    form.Memo1->appendPlainText(QStringLiteral("加一行"));
+    ASSERT_TRUE(form.SaveNote());
+    form.Memo1->appendPlainText(QStringLiteral("再加一行"));
+    ASSERT_TRUE(form.SaveNote());
+    EXPECT_EQ(n.dir.readFile(QStringLiteral("Config/Today.txt")), damaged);
+    const QStringList side = QDir(n.dir.file(QStringLiteral("Config"))).entryList({QStringLiteral("Today-*.txt")});
+    ASSERT_EQ(side.size(), 1);
+    const QByteArray saved = n.dir.readFile(QStringLiteral("Config/") + side[0]);
+    EXPECT_TRUE(saved.endsWith(QStringLiteral("加一行\r\n再加一行\r\n").toUtf8()));
+    EXPECT_FALSE(saved.contains("\xE6\r")); // written as UTF-8 text, with the damage shown
+    ASSERT_EQ(told.size(), 1);
+    EXPECT_TRUE(told[0].contains(side[0]));
 }
 
 int main(int argc, char **argv)

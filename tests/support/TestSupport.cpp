@@ -1,5 +1,11 @@
 #include "support/TestSupport.h"
 
+#ifdef Q_OS_LINUX
+#include <cerrno>
+#include <cstring>
+#include <sys/mount.h>
+#endif
+
 #include <QDir>
 #include <QFile>
 #include <QSqlDatabase>
@@ -93,4 +99,56 @@ void OpenTestDatabase(TDataModule1 &dm, const TestProgramDir &dir)
 {
     dm.ADOConnection1.setDatabaseFile(dir.databaseFile());
     dm.ADOConnection1.Open();
+}
+
+SmallDisk::SmallDisk(int kib)
+{
+#ifdef Q_OS_LINUX
+    const QByteArray where = QFile::encodeName(m_dir.path());
+    const QByteArray opts = "size=" + QByteArray::number(kib) + "k,mode=0755";
+    if (::mount("tmpfs", where.constData(), "tmpfs", 0, opts.constData()) == 0)
+        m_mounted = true;
+    else
+        m_why = QStringLiteral("cannot mount a tmpfs (needs root or CAP_SYS_ADMIN): %1")
+                    .arg(QString::fromLocal8Bit(std::strerror(errno)));
+#else
+    Q_UNUSED(kib);
+    m_why = QStringLiteral("a tmpfs of its own needs Linux");
+#endif
+}
+
+SmallDisk::~SmallDisk()
+{
+#ifdef Q_OS_LINUX
+    if (m_mounted)
+        ::umount2(QFile::encodeName(m_dir.path()).constData(), MNT_DETACH);
+#endif
+}
+
+void SmallDisk::fill() const
+{
+    QFile f(path() + QStringLiteral("filler"));
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        return;
+    const QByteArray block(4096, 'f');
+    while (f.write(block) == block.size()) {
+    }
+    const QByteArray byte(1, 'f');
+    while (f.write(byte) == 1) {
+    }
+}
+
+bool SmallDisk::makeReadOnly() const
+{
+#ifdef Q_OS_LINUX
+    return ::mount("tmpfs", QFile::encodeName(m_dir.path()).constData(), "tmpfs", MS_REMOUNT | MS_RDONLY, nullptr)
+        == 0;
+#else
+    return false;
+#endif
+}
+
+QStringList SmallDisk::files(const QString &rel) const
+{
+    return QDir(path() + rel).entryList(QDir::Files | QDir::Hidden, QDir::Name);
 }

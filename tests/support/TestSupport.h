@@ -4,6 +4,7 @@
 #include "data/DataUnit.h"
 
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <functional>
 
@@ -43,3 +44,25 @@ qint64 InsertTestTask(TDataModule1 &dm, const TestTask &t);
 void InsertTestTasks(TDataModule1 &dm, int n, const std::function<TestTask(int)> &make);
 // Opens dm on the folder's task database; throws when it cannot.
 void OpenTestDatabase(TDataModule1 &dm, const TestProgramDir &dir);
+
+// A small tmpfs of its own (Linux, needs the right to mount: root in CI), for tests of a
+// full or read-only disk. When it cannot be mounted, mounted() is false and why() says why.
+class SmallDisk {
+public:
+    explicit SmallDisk(int kib);
+    ~SmallDisk();
+    SmallDisk(const SmallDisk &) = delete;
+    SmallDisk &operator=(const SmallDisk &) = delete;
+    bool mounted() const { return m_mounted; }
+    QString why() const { return m_why; }
+    QString path() const { return m_dir.path() + QLatin1Char('/'); } // with trailing "/"
+    // Takes every free byte with a filler file ("filler").
+    void fill() const;
+    bool makeReadOnly() const;
+    QStringList files(const QString &rel = {}) const;
+
+private:
+    QTemporaryDir m_dir;
+    bool m_mounted = false;
+    QString m_why;
+};

@@ -3,6 +3,7 @@
 #include "support/TestSupport.h"
 #include "webpanels/AdConfig.h"
 #include "webpanels/MainPanelTable.h"
+#include "webpanels/OutsideLinkGate.h"
 #include "webpanels/WebEngineSetup.h"
 #include "webpanels/WebPanel.h"
 #include "webpanels/WindowPanels.h"
@@ -336,4 +337,32 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv); // the refresh timers need an application
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
+}
+
+TEST(OutsideLinkGate, OneClickOfTheUserLetsOneWebAddressOut)
+{
+    const QUrl web(QStringLiteral("http://www.corvinasoft.cn/a"));
+    struct Step {
+        const char *what;
+        qint64 clickAt; // -1: no click before this request
+        qint64 askAt;
+        QUrl url;
+        bool opens;
+    } steps[] = {
+        {"a script with no click", -1, 100, web, false},
+        {"a click, then its link", 1000, 1010, web, true},
+        {"the same click's second window", -1, 1020, web, false},
+        {"a click long ago", 2000, 2000 + TOutsideLinkGate::ClickValidMs + 1, web, false},
+        {"https", 5000, 5001, QUrl(QStringLiteral("https://x.cn/")), true},
+        {"a local file", 6000, 6001, QUrl(QStringLiteral("file:///etc/passwd")), false},
+        {"a script address", 7000, 7001, QUrl(QStringLiteral("javascript:alert(1)")), false},
+        {"a mail address", 8000, 8001, QUrl(QStringLiteral("mailto:a@b.cn")), false},
+        {"a web address after the refused one, same click", -1, 8002, web, true},
+    };
+    TOutsideLinkGate gate;
+    for (const Step &s : steps) {
+        if (s.clickAt >= 0)
+            gate.UserClicked(s.clickAt);
+        EXPECT_EQ(gate.Take(s.url, s.askAt), s.opens) << s.what;
+    }
 }

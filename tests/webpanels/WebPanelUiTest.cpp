@@ -16,6 +16,7 @@
 #include <QFile>
 #include <QFrame>
 #include <QTabWidget>
+#include <QTest>
 #include <QTimer>
 #include <QWebEngineView>
 #include <gtest/gtest.h>
@@ -98,12 +99,33 @@ TEST(WebEnginePanel, AFailingAddressFallsBackToTheLocalPageWhichLoadsOffscreen)
     EXPECT_EQ(runScript(view, QStringLiteral("document.body.style.margin")).toString(), QStringLiteral("0px"));
     EXPECT_TRUE(runScript(view, QStringLiteral("document.getElementById('ad') !== null")).toBool());
 
-    // A clicked link goes to the user's browser; the panel stays on its page.
-    runScript(view, QStringLiteral("var a=document.createElement('a');a.href='http://127.0.0.1:1/more';"
-                                   "document.body.appendChild(a);a.click();true"));
+    // What the page does by itself (as a page rewritten on the way might) opens nothing:
+    // scripted clicks, windows opened by script, and links to other kinds of address.
+    runScript(view, QStringLiteral(
+                        "document.body.innerHTML='<a id=\"l\" href=\"http://127.0.0.1:1/more\" style=\"display:block;"
+                        "position:absolute;left:0;top:0;width:400px;height:50px\">more</a>';"
+                        "var a=document.getElementById('l');a.click();a.click();"
+                        "for(var i=0;i<5;i++)window.open('http://127.0.0.1:1/popup'+i);true"));
+    QTest::qWait(600);
+    EXPECT_TRUE(shell.opened.isEmpty()) << shell.opened.join(' ').toStdString();
+
+    // The user's click on the link opens it, once, in the user's browser; the panel stays.
+    QWidget *surface = view->focusProxy();
+    ASSERT_TRUE(surface);
+    QTest::mouseClick(surface, Qt::LeftButton, {}, QPoint(100, 20));
     EXPECT_TRUE(waitFor([&] { return !shell.opened.isEmpty(); }));
+    QTest::qWait(300);
     EXPECT_EQ(shell.opened, QStringList{QStringLiteral("http://127.0.0.1:1/more")});
     EXPECT_EQ(view->url(), QUrl::fromLocalFile(AdsDir(dir.path()) + AdPages::Alert));
+
+    // A click whose page answers with a burst of windows: still one address.
+    shell.opened.clear();
+    runScript(view, QStringLiteral("document.getElementById('l').onclick=function(e){e.preventDefault();"
+                                   "for(var i=0;i<5;i++)window.open('http://127.0.0.1:1/win'+i);};true"));
+    QTest::mouseClick(surface, Qt::LeftButton, {}, QPoint(100, 20));
+    EXPECT_TRUE(waitFor([&] { return !shell.opened.isEmpty(); }));
+    QTest::qWait(300);
+    EXPECT_EQ(shell.opened, QStringList{QStringLiteral("http://127.0.0.1:1/win0")});
 }
 
 TEST(MainFormWebPanels, PanelsSitOnTheirTabsAndBrowsersAreMadePerTab)
