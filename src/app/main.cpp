@@ -5,6 +5,7 @@
 #include "info/VersionInfo.h"
 #include "mainwindow/AppContext.h"
 #include "mainwindow/MainUnit.h"
+#include "mainwindow/QtChinese.h"
 #include "note/TodayUnit.h"
 #include "platform/Clock.h"
 #include "platform/DesktopShell.h"
@@ -30,6 +31,7 @@ int main(int argc, char *argv[])
 
     // Everything the program uses lies beside the executable.
     const QString programDir = QDir(QCoreApplication::applicationDirPath()).absolutePath() + QLatin1Char('/');
+    InstallQtChinese(programDir); // before the first window: every 确定 and 取消 of Qt's own
 
     TRestartAfterExit restartAfterExit; // destroyed after the single-instance name is released
     SingleInstance instance(programDir);

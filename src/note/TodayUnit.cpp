@@ -6,6 +6,7 @@
 #include "note/FontDialog.h"
 #include "note/TodayNote.h"
 #include "platform/NoteWindow.h"
+#include "platform/ScreenFit.h"
 #include "settings/FontConfig.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -21,10 +22,12 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPlainTextEdit>
+#include <QScreen>
 #include <QTextBlock>
 #include <QTextLayout>
 #include <QTimer>
 #include <QWindow>
+#include <climits>
 
 namespace {
 template <class W>
@@ -140,6 +143,9 @@ void TTodayForm::buildParts()
     SaveTimer->setInterval(2000);
     connect(SaveTimer, &QTimer::timeout, this, [this] { SaveNote(); });
     connect(Memo1, &QPlainTextEdit::textChanged, SaveTimer, qOverload<>(&QTimer::start));
+    // Fitted after every change of the text, however it came: keys, an input method
+    // (how Chinese is typed), paste, undo or a drop.
+    connect(Memo1, &QPlainTextEdit::textChanged, this, &TTodayForm::FitNoteHeight);
 }
 
 void TTodayForm::buildMenu()
@@ -223,7 +229,7 @@ void TTodayForm::updateMemoStyle()
                              .arg(m_textColor.name()));
 }
 
-int TTodayForm::displayLineCount() const
+int TTodayForm::displayLineCount(int limit) const
 {
     // Laid out here the way the box lays out its text, so the count does not wait for painting.
     const QTextDocument *doc = Memo1->document();
@@ -236,21 +242,38 @@ int TTodayForm::displayLineCount() const
         layout.setTextOption(opt);
         layout.beginLayout();
         int lines = 0;
-        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        for (QTextLine line = layout.createLine(); line.isValid() && n + lines <= limit;
+             line = layout.createLine()) {
             line.setLineWidth(width);
             ++lines;
         }
         layout.endLayout();
         n += qMax(1, lines);
+        if (n > limit)
+            return n; // more than the screen can show: the rest need not be laid out
     }
     if (doc->lastBlock().text().isEmpty())
         --n; // an empty last line is not counted
     return qMax(0, n);
 }
 
+int TTodayForm::availableHeight() const
+{
+    const QScreen *s = screen() ? screen() : QGuiApplication::primaryScreen();
+    return s ? s->availableGeometry().height() : 0;
+}
+
 void TTodayForm::FitNoteHeight()
 {
-    const NoteHeights h = ::FitNoteHeight(displayLineCount(), Memo1->font().pointSize());
+    const int points = Memo1->font().pointSize();
+    const int avail = availableHeight();
+    const int limit = avail > 0 ? avail / qMax(1, points + 6) + 1 : INT_MAX;
+    NoteHeights h = ::FitNoteHeight(displayLineCount(limit), points);
+    // Never taller than the screen: beyond that the text scrolls.
+    const bool capped = avail > 0 && h.form > avail;
+    if (capped)
+        h = CapNoteHeights(h, avail);
+    Memo1->setVerticalScrollBarPolicy(capped ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
     Memo1->resize(342, h.memo);
     AdvSmoothPanel1->resize(361, h.panel);
     setFormHeight(h.form);
@@ -306,13 +329,12 @@ void TTodayForm::FormShow()
         setFormColor(QColor(c.r, c.g, c.b));
         colourItems[colour - 1]->setChecked(true);
     }
-    if (type == 1) {
-        N3->setChecked(true);
+    if (type == 1)
         m_seeThrough = true;
-    } else if (type == 2) {
-        N5->setChecked(true);
+    else if (type == 2)
         m_seeThrough = false;
-    }
+    // Any other number keeps the mode; the tick always says which mode is on.
+    (m_seeThrough ? N3 : N5)->setChecked(true);
     NoteWindow::AttachToDesktop(this);
 
     const TodayText today = ReadTodayText(dir);
@@ -320,8 +342,13 @@ void TTodayForm::FormShow()
         Memo1->setPlainText(today.text);
         m_encoding = today.encoding;
     }
-    // A file that is there but cannot be read is never overwritten.
-    m_loaded = today.found || !QFile::exists(TodayTextPath(dir));
+    // A file that is there but cannot be read is never overwritten, nor is one too large
+    // to edit: that one is shown (its beginning) read-only, and the caption says so.
+    m_loaded = (today.found && !today.tooLarge) || !QFile::exists(TodayTextPath(dir));
+    Memo1->setReadOnly(today.tooLarge);
+    AdvSmoothPanel1->Caption = today.tooLarge ? TooLargeCaption() : QStringLiteral("    今日日程");
+    AdvSmoothPanel1->setToolTip(today.tooLarge ? TooLargeNotice(TodayTextPath(dir)) : QString());
+    AdvSmoothPanel1->update();
     SaveTimer->stop(); // what was just read needs no saving
 
     QFont f = Memo1->font();
@@ -358,6 +385,13 @@ void TTodayForm::FormShow()
     Memo1->setFont(f);
     FitNoteHeight();
     updateMask();
+    // Its place (760, 0) is for a wide screen: on a narrower or scaled one it comes
+    // wholly onto the visible desktop.
+    const QScreen *onScreen = QGuiApplication::screenAt(geometry().center());
+    if (!onScreen)
+        onScreen = screen() ? screen() : QGuiApplication::primaryScreen();
+    if (onScreen)
+        move(FitOnScreen(frameGeometry(), onScreen->availableGeometry()).topLeft());
 }
 
 bool TTodayForm::SaveNote()
@@ -428,7 +462,10 @@ void TTodayForm::N2Click()
 void TTodayForm::N3Click()
 {
     WriteMainConfig(m_ctx.vars.ProgramDir, kToday, QStringLiteral("formtype"), QStringLiteral("1"));
-    N3->setChecked(true); // the window turns see-through at its next showing
+    N3->setChecked(true);
+    m_seeThrough = true; // at once, not at the next showing
+    updateMask();
+    update();
 }
 
 void TTodayForm::N5Click()
@@ -531,8 +568,5 @@ void TTodayForm::mouseReleaseEvent(QMouseEvent *)
 
 bool TTodayForm::eventFilter(QObject *o, QEvent *e)
 {
-    // Sized before the key itself takes effect: the note follows its text one key behind.
-    if (o == Memo1 && e->type() == QEvent::KeyPress)
-        FitNoteHeight();
     return QWidget::eventFilter(o, e);
 }

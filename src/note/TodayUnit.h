@@ -8,6 +8,7 @@
 #include <QPixmap>
 #include <QPoint>
 #include <QWidget>
+#include <climits>
 
 class QAction;
 class QMenu;
@@ -40,7 +41,8 @@ public:
 
     // The sizing rule over the text as it is displayed now.
     void FitNoteHeight();
-    int displayLineCount() const;
+    // Stops counting once past limit.
+    int displayLineCount(int limit = INT_MAX) const;
 
     // The font command after the dialog was confirmed.
     void applyChosenFont(const QFont &font, const QColor &color);
@@ -100,6 +102,7 @@ private:
     void updateMask();
     void layoutBottom();
     void setFormHeight(int h);
+    int availableHeight() const; // of the note's screen; 0 when unknown
 
     TAppContext &m_ctx;
     QPixmap m_picture;

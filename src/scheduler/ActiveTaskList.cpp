@@ -2,6 +2,7 @@
 #include "platform/Log.h"
 
 #include "data/DataUnit.h"
+#include "data/DisplayText.h"
 #include "data/TaskVocabulary.h"
 
 void TActiveTaskList::AddMaingrid(TDataModule1 &dm)
@@ -85,7 +86,9 @@ QVariant TActiveTaskList::data(const QModelIndex &index, int role) const
 {
     if (role != Qt::DisplayRole || !index.isValid() || index.row() >= m_rows.size())
         return {};
-    return m_rows[index.row()][index.column()];
+    const QString &text = m_rows[index.row()][index.column()];
+    // The two shown columns cannot be turned around by direction controls in a title.
+    return index.column() <= ColTaskTime ? DisplaySafeText(text) : text;
 }
 
 QVariant TActiveTaskList::headerData(int section, Qt::Orientation orientation, int role) const
