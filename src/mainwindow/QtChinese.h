@@ -11,3 +11,5 @@ QStringList QtChineseFolders(const QString &programDir);
 // Installs every catalogue found into the running application and makes Chinese the
 // default locale (calendar pop-ups, month names). Returns the files installed.
 QStringList InstallQtChinese(const QString &programDir);
+// What the program itself supplies for a Qt text the catalogues lack; empty otherwise.
+QString QtChineseFallback(const char *context, const char *sourceText);

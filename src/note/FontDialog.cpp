@@ -48,14 +48,14 @@ void ChineseCaptions(QWidget *chooser)
     for (QAbstractButton *b : chooser->findChildren<QAbstractButton *>())
         if (const QString t = chinese(b->text()); !t.isEmpty())
             b->setText(t);
-    for (QGroupBox *g : chooser->findChildren<QGroupBox *>())
-        if (const QString t = chinese(g->title()); !t.isEmpty()) {
-            // the sample shows how the face draws Chinese, too
-            if (g->title() == QLatin1String("Sample"))
-                if (auto *sample = g->findChild<QLineEdit *>())
-                    sample->setText(QStringLiteral("AaBbYyZz 青雀日程"));
+    for (QGroupBox *g : chooser->findChildren<QGroupBox *>()) {
+        if (const QString t = chinese(g->title()); !t.isEmpty())
             g->setTitle(t);
-        }
+        // the sample shows how the face draws Chinese, too (its title translated or not)
+        if (g->title() == QString::fromUtf16(u"示例"))
+            if (auto *sample = g->findChild<QLineEdit *>())
+                sample->setText(QStringLiteral("AaBbYyZz 青雀日程"));
+    }
     for (QComboBox *c : chooser->findChildren<QComboBox *>())
         if (c->count() > 0)
             if (const QString t = chinese(c->itemText(0)); !t.isEmpty())

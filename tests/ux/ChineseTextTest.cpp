@@ -58,6 +58,10 @@ TEST(QtChinese, StandardButtonsAndTheFileChooserSpeakChinese)
     for (QPushButton *b : chooser.findChildren<QDialogButtonBox *>().value(0)->findChildren<QPushButton *>())
         EXPECT_FALSE(hasLatinWord(b->text())) << b->text().toStdString();
     EXPECT_EQ(QLocale().language(), QLocale::Chinese);
+    // what the catalogue lacks: the chooser's type column
+    EXPECT_EQ(QCoreApplication::translate("QAbstractFileIconProvider", "Folder", "All other platforms"),
+              QString::fromUtf16(u"文件夹"));
+    EXPECT_TRUE(QtChineseFallback("QAbstractFileIconProvider", "Nothing").isEmpty());
 }
 
 TEST(QtChinese, FoldersArePortableFirst)
