@@ -1,6 +1,8 @@
 #include "platform/DesktopShell.h"
 
+#include <QApplication>
 #include <QDesktopServices>
+#include <QMessageBox>
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
@@ -51,6 +53,16 @@ bool DesktopShell::TryOpenWebAddress(const QString &address)
 #else
     return QDesktopServices::openUrl(QUrl::fromUserInput(address));
 #endif
+}
+
+void OpenWebAddressOrTell(IShell *shell, const QString &address, QWidget *parent)
+{
+    if (!shell || shell->TryOpenWebAddress(address))
+        return;
+    QMessageBox box(QMessageBox::Information, QApplication::applicationDisplayName(), NoBrowserText(address),
+                    QMessageBox::Ok, parent);
+    box.setTextInteractionFlags(Qt::TextSelectableByMouse); // the address can be copied
+    box.exec();
 }
 
 void DesktopShell::OpenWebAddress(const QString &address)

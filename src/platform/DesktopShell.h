@@ -17,3 +17,8 @@ QStringList ShutdownScriptCommand(const QString &programDir);
 // Whether this desktop has a web browser for http and https addresses (Linux: an
 // xdg-open with a scheme handler, $BROWSER, or one of the usual browser commands).
 bool WebBrowserAvailable();
+
+class QWidget;
+// Opens a web address through the shell; when no browser takes it, tells the user
+// where to go in a message box over parent.
+void OpenWebAddressOrTell(IShell *shell, const QString &address, QWidget *parent);
