@@ -122,7 +122,7 @@ void TMainForm::buildShell()
     // A tray that comes up after the program (a panel started later) still gets the icon.
     TrayTimer = new QTimer(this);
     TrayTimer->setObjectName(QStringLiteral("TrayTimer"));
-    TrayTimer->setInterval(2000);
+    TrayTimer->setInterval(5000); // seldom: it runs only while there is no tray
     connect(TrayTimer, &QTimer::timeout, this, [this] {
         if (TrayIconShown())
             TrayTimer->stop();
