@@ -31,12 +31,12 @@ QCheckBox::indicator, QRadioButton::indicator {{
     background: {edit};
     border: 1px solid {eborder};
 }}
-QCheckBox::indicator {{ border-radius: 2px; }}
+QCheckBox::indicator {{ border-radius: 0px; }}
 QRadioButton::indicator {{ border-radius: 6px; }}
 QCheckBox::indicator:hover, QRadioButton::indicator:hover {{ border-color: {accent}; }}
+/* A square box with a tick: never the radio buttons' round dot. */
 QCheckBox::indicator:checked {{
-    background: qradialgradient(cx:0.5, cy:0.5, radius:0.6, fx:0.5, fy:0.5,
-        stop:0 {accent}, stop:0.55 {accent}, stop:0.7 {edit}, stop:1 {edit});
+    image: url(:/skins/arrows/check-{name}.png);
     border-color: {accent};
 }}
 QRadioButton::indicator:checked {{
@@ -403,6 +403,40 @@ def write_arrow(path, colour, up):
         f.write(png)
 
 
+def write_png(path, w, h, pixel):
+    """An RGBA PNG of w x h whose pixel(x, y) gives (r, g, b, a) (standard library only)."""
+    raw = b""
+    for y in range(h):
+        raw += b"\x00" + b"".join(bytes(pixel(x, y)) for x in range(w))
+
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
+
+    png = b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", w, h, 8, 6, 0, 0, 0))
+    png += chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b"")
+    with open(path, "wb") as f:
+        f.write(png)
+
+
+def write_tick(path, colour):
+    """A 9 x 9 tick (two strokes, anti-aliased) in the given #rrggbb colour: fills the 11-pixel box inside its border."""
+    r, g, b = (int(colour[i:i + 2], 16) for i in (1, 3, 5))
+    strokes = (((1.3, 4.6), (3.5, 6.9)), ((3.5, 6.9), (7.8, 1.8)))
+
+    def distance(px, py, a, c):
+        (ax, ay), (cx, cy) = a, c
+        dx, dy = cx - ax, cy - ay
+        t = max(0.0, min(1.0, ((px - ax) * dx + (py - ay) * dy) / (dx * dx + dy * dy)))
+        return ((px - ax - t * dx) ** 2 + (py - ay - t * dy) ** 2) ** 0.5
+
+    def pixel(x, y):
+        d = min(distance(x + 0.5, y + 0.5, a, c) for a, c in strokes)
+        alpha = max(0.0, min(1.0, 1.6 - d))
+        return (r, g, b, int(round(alpha * 255)))
+
+    write_png(path, 9, 9, pixel)
+
+
 def main():
     os.makedirs(os.path.join(OUT, "arrows"), exist_ok=True)
     for name, values in SKINS.items():
@@ -410,6 +444,7 @@ def main():
             f.write(TEMPLATE.format(name=name, **{"link": "#0000ff", **values}))
         for up in (True, False):
             write_arrow(os.path.join(OUT, "arrows", ("up-" if up else "down-") + name + ".png"), values["htext"], up)
+        write_tick(os.path.join(OUT, "arrows", "check-" + name + ".png"), values["accent"])
 
 
 if __name__ == "__main__":

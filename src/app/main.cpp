@@ -6,6 +6,7 @@
 #include "mainwindow/AppContext.h"
 #include "mainwindow/DataFolder.h"
 #include "mainwindow/MainUnit.h"
+#include "mainwindow/QtChinese.h"
 #include "note/TodayUnit.h"
 #include "platform/Autostart.h"
 #include "platform/Clock.h"
@@ -34,6 +35,7 @@ int main(int argc, char *argv[])
     // The program and its assets lie beside the executable; the user's data lies there
     // too unless the folder is not the user's to write (an installed package).
     const QString programDir = QDir(QCoreApplication::applicationDirPath()).absolutePath() + QLatin1Char('/');
+    InstallQtChinese(programDir); // before the first window: every 确定 and 取消 of Qt's own
 
     TRestartAfterExit restartAfterExit; // destroyed after the single-instance name is released
     SingleInstance instance(programDir);

@@ -57,7 +57,9 @@ QString DuplicateTitle(const QString &kind, const QString &title)
 {
     const QString head = isProgramOrShutdown(kind) ? QStringLiteral("Select * from Task where  (taskname='")
                                                    : QStringLiteral("Select * from Task where (taskname='");
-    return head + Quoted(title) + QStringLiteral("') and (tasktype='") + kind + QStringLiteral("')");
+    // Only active tasks block a title: a finished "交水费" must not stop the next one.
+    return head + Quoted(title) + QStringLiteral("') and (tasktype='") + kind
+        + QStringLiteral("') and (stype='0')");
 }
 
 QString InsertTask(const QString &kind, const TaskFields &f)

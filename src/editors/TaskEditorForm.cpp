@@ -1,10 +1,12 @@
 #include "editors/TaskEditorForm.h"
+#include "editors/TypedDateTimeEdit.h"
 
 #include "alerts/MediaPlayer.h"
 #include "data/DataUnit.h"
 #include "data/TaskVocabulary.h"
 #include "mainwindow/MainConfig.h"
 #include "platform/Clock.h"
+#include "platform/ScreenFit.h"
 #include "scheduler/ActiveTaskList.h"
 
 #include <QApplication>
@@ -21,6 +23,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QSoundEffect>
 #include <QTimeEdit>
 #include <QUrl>
@@ -91,7 +94,7 @@ void TTaskEditorForm::build()
     sLabel1->setBuddy(sEdit1);
 
     sLabel2 = label("sLabel2", u"任务时间", RowTime);
-    AdvDateTimePicker1 = named(new QDateEdit(this), "AdvDateTimePicker1");
+    AdvDateTimePicker1 = named(new TTypedDateEdit(this), "AdvDateTimePicker1");
     AdvDateTimePicker1->setDisplayFormat(Vocab::DateFormat);
     AdvDateTimePicker1->setCalendarPopup(true);
     AdvDateTimePicker1->setDateRange(QDate(100, 1, 1), QDate(9999, 12, 31)); // any stored date survives a change
@@ -102,7 +105,7 @@ void TTaskEditorForm::build()
     LunarDateEdit->setInputMask(QStringLiteral("9999-99-99"));
     LunarDateEdit->setGeometry(AdvDateTimePicker1->geometry());
     LunarDateEdit->hide();
-    AdvDateTimePicker2 = named(new QTimeEdit(this), "AdvDateTimePicker2");
+    AdvDateTimePicker2 = named(new TTypedTimeEdit(this), "AdvDateTimePicker2");
     AdvDateTimePicker2->setDisplayFormat(Vocab::TimeFormat);
     AdvDateTimePicker2->setGeometry(FieldX + 128, RowTime, 96, 24);
     sCheckBox1 = named(new QCheckBox(QStringLiteral("农历"), this), "sCheckBox1");
@@ -324,6 +327,8 @@ void TTaskEditorForm::showEvent(QShowEvent *e)
     if (QWidget *owner = parentWidget() ? parentWidget()->window() : nullptr) {
         QRect r = frameGeometry();
         r.moveCenter(owner->frameGeometry().center());
+        if (const QScreen *s = owner->screen()) // wholly on the owner's screen
+            r = FitOnScreen(r, s->availableGeometry());
         move(r.topLeft());
     }
     sEdit1->setFocus(Qt::OtherFocusReason);

@@ -1,6 +1,7 @@
 #include "editors/TaskGridModel.h"
 
 #include "data/DataUnit.h"
+#include "data/DisplayText.h"
 
 TTaskGridModel::TTaskGridModel(TRowSet &rowSet, QVector<TaskGridColumn> columns, QObject *parent)
     : QAbstractTableModel(parent), m_rs(rowSet), m_columns(std::move(columns))
@@ -82,7 +83,7 @@ QVariant TTaskGridModel::data(const QModelIndex &index, int role) const
     const int f = m_fieldIndex[index.column()];
     if (f < 0)
         return index.column() == m_textColumn ? remainingText(index.row()) : QString();
-    return m_rs.data(m_rs.index(index.row(), f), Qt::DisplayRole);
+    return DisplaySafeText(m_rs.data(m_rs.index(index.row(), f), Qt::DisplayRole).toString());
 }
 
 QVariant TTaskGridModel::headerData(int section, Qt::Orientation orientation, int role) const

@@ -2,6 +2,7 @@
 
 #include "info/WebLabel.h"
 #include "mainwindow/AppContext.h"
+#include "platform/DesktopShell.h"
 #include "platform/Shell.h"
 
 #include <QFontMetrics>
@@ -71,8 +72,7 @@ void TAboutForm::FormShow()
 
 void TAboutForm::sWebLabel1Click()
 {
-    if (m_ctx.shell)
-        m_ctx.shell->OpenWebAddress(m_ctx.vars.HomePageUrl);
+    OpenWebAddressOrTell(m_ctx.shell, m_ctx.vars.HomePageUrl, this);
 }
 
 void TAboutForm::sWebLabel2Click()

@@ -2,6 +2,7 @@
 
 #include "info/WebLabel.h"
 #include "mainwindow/AppContext.h"
+#include "platform/DesktopShell.h"
 #include "platform/Shell.h"
 
 #include <QFontMetrics>
@@ -64,6 +65,5 @@ void TServerForm::sWebLabel1Click()
 
 void TServerForm::Button1Click()
 {
-    if (m_ctx.shell)
-        m_ctx.shell->OpenWebAddress(m_ctx.vars.FeedbackPageUrl);
+    OpenWebAddressOrTell(m_ctx.shell, m_ctx.vars.FeedbackPageUrl, this);
 }

@@ -33,6 +33,7 @@ TMainForm::TMainForm(TAppContext &ctx, QWidget *parent)
     setObjectName(QStringLiteral("MainForm"));
     buildFrame();
     FormCreate();
+    FitToScreen();
 }
 
 TMainForm::~TMainForm() = default;

@@ -90,6 +90,9 @@ public:
     // Seams of the tab handlers: the modal showing of an editor, and the error box.
     std::function<int(TTaskEditorForm *)> showEditor;
     std::function<void(const QString &)> tabMessage;
+    // Asks before 删除; true to delete. The title is the task's stored title.
+    std::function<bool(const QString &title)> askDelete;
+    static QString DeleteQuestion(const QString &title); // 确定要删除任务“<title>”吗？
 
     void TodayaddButtonClick();
     void ClockaddButtonClick();
@@ -124,6 +127,10 @@ public:
     void ChangeTaskOfKind(int kindIndex);
     void DeleteTaskOfKind(int kindIndex);
     void FilterOfKindChanged(int kindIndex);
+    // 修改 and 删除 enabled exactly while the kind's grid has a selected row.
+    void UpdateTabButtons(int kindIndex);
+    // The kind's selected row (its row set's current row), or -1 when none is selected.
+    int selectedRowOfKind(int kindIndex) const;
 
     // ---- scheduler and alerts (MainUnitScheduler.cpp)
     // Raises a due task: a reminder (off false) or the shutdown warning; returns when answered.
@@ -159,11 +166,18 @@ public:
     // Whether the desktop has a notification area, and how the message loop is left;
     // both replaceable for tests.
     std::function<bool()> TrayAvailable;
+    // True when the tray icon is really in a notification area: it has its picture and
+    // the desktop has a tray. Shows the icon when a tray has come up meanwhile.
+    bool TrayIconShown();
+    QTimer *TrayTimer = nullptr; // looks for a tray that comes up after start-up
     std::function<void()> EndMessageLoop;
 
     // Carries out a minimise or close command; false when it is left to the window system.
     bool WMSysCommand(quint32 code);
     void HideToTray();
+    // Opens centred and wholly on its screen; on a desktop smaller than the window the
+    // contents scroll inside a window that fits.
+    void FitToScreen();
     // The one way the program ends: asks whether it may (an unsaved note), saves the
     // note, then leaves the message loop.
     void QuitProgram();
@@ -177,6 +191,9 @@ public:
     void N4Click();
     void MenuItem5Click();
     void N1Click();
+    // Opens a web address; with no browser to take it, tells the user where to go.
+    void OpenLink(const QString &address);
+    std::function<void(const QString &)> linkMessage; // seam: the no-browser message
     void loginLabelClick();
     void sWebLabel1Click();
     void sTabSheet7Show();
@@ -191,6 +208,7 @@ protected:
 
 private:
     void shellCloseEvent(QCloseEvent *e);
+    void WrapInScrollArea(const QSize &view);
     bool m_quitting = false;
     bool m_sessionEnding = false;
 

@@ -5,6 +5,7 @@
 #include "editors/TaskGridModel.h"
 #include "mainwindow/SysCommand.h"
 #include "platform/BootTime.h"
+#include "platform/ScreenFit.h"
 #include "platform/Clock.h"
 #include "platform/Shell.h"
 #include "scheduler/ActiveTaskList.h"
@@ -20,8 +21,10 @@
 #include <QIcon>
 #include <QLabel>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
 #include <QSessionManager>
 #include <QSystemTrayIcon>
 #include <QTabWidget>
@@ -46,11 +49,7 @@ void TMainForm::buildShell()
     if (QFileInfo(appIcon).isFile())
         setWindowIcon(QIcon(appIcon));
 
-    // Centred on the screen at the first show.
-    if (QScreen *screen = QGuiApplication::primaryScreen()) {
-        const QRect avail = screen->availableGeometry();
-        move(avail.center() - QPoint(width() / 2, height() / 2));
-    }
+    // Centred on the screen at the first show: FitToScreen, once the window is complete.
 
     // Timer1 chimes in the second hh:00:00; a coarse timer may slide past it.
     Timer1->setTimerType(Qt::PreciseTimer);
@@ -120,8 +119,16 @@ void TMainForm::buildShell()
     TrayAvailable = [] { return QSystemTrayIcon::isSystemTrayAvailable(); };
     // exit, not quit: no window may turn the end down once the note is saved
     EndMessageLoop = [] { QCoreApplication::exit(0); };
-    if (TrayAvailable() && !trayIcon.isNull())
-        CnTrayIcon1->show();
+    // A tray that comes up after the program (a panel started later) still gets the icon.
+    TrayTimer = new QTimer(this);
+    TrayTimer->setObjectName(QStringLiteral("TrayTimer"));
+    TrayTimer->setInterval(5000); // seldom: it runs only while there is no tray
+    connect(TrayTimer, &QTimer::timeout, this, [this] {
+        if (TrayIconShown())
+            TrayTimer->stop();
+    });
+    if (!TrayIconShown())
+        TrayTimer->start();
 
     // The window may be hidden while a dialog opened from the tray closes; only the
     // quit routine ends the program.
@@ -151,6 +158,54 @@ void TMainForm::buildShell()
     });
 
     SystemsetForm = new TSystemsetForm(m_ctx, this);
+    linkMessage = [this](const QString &text) {
+        QMessageBox box(QMessageBox::Information, QApplication::applicationDisplayName(), text, QMessageBox::Ok, this);
+        box.setTextInteractionFlags(Qt::TextSelectableByMouse); // the address can be copied
+        box.exec();
+    };
+}
+
+// ---- screen
+
+void TMainForm::FitToScreen()
+{
+    QScreen *screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect avail = screen->availableGeometry();
+    // The window manager's frame is not known before the first show; leave room for a usual one.
+    const QSize frame(8, 32);
+    const QSize room = avail.size() - frame;
+    if (room.width() < width() || room.height() < height())
+        WrapInScrollArea(room.boundedTo(size()));
+    QRect r(QPoint(), size() + frame);
+    r.moveCenter(avail.center());
+    move(FitOnScreen(r, avail).topLeft());
+}
+
+void TMainForm::WrapInScrollArea(const QSize &view)
+{
+    // A desktop too small for the fixed design (a high scale factor on a small screen):
+    // the same window, scrolled, rather than one that hangs off the screen.
+    auto *content = new QWidget;
+    content->setObjectName(QStringLiteral("MainContent"));
+    content->setFixedSize(size());
+    for (QWidget *w : findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+        if (w->isWindow())
+            continue; // menus and dialogs stay where they are
+        const bool hidden = w->isHidden() && w->testAttribute(Qt::WA_WState_ExplicitShowHide);
+        const QRect g = w->geometry();
+        w->setParent(content);
+        w->setGeometry(g);
+        if (!hidden)
+            w->show();
+    }
+    auto *area = new QScrollArea(this);
+    area->setObjectName(QStringLiteral("MainScrollArea"));
+    area->setFrameShape(QFrame::NoFrame);
+    area->setWidget(content);
+    setFixedSize(view);
+    area->setGeometry(rect());
 }
 
 // ---- status bar and hourly chime
@@ -184,9 +239,18 @@ void TMainForm::SetRemainingText(int row, const QString &text)
 
 // ---- system commands
 
+bool TMainForm::TrayIconShown()
+{
+    if (!CnTrayIcon1 || CnTrayIcon1->icon().isNull() || !TrayAvailable || !TrayAvailable())
+        return false; // no picture (a missing icon file), or no notification area yet
+    if (!CnTrayIcon1->isVisible())
+        CnTrayIcon1->show();
+    return CnTrayIcon1->isVisible();
+}
+
 bool TMainForm::WMSysCommand(quint32 code)
 {
-    const bool tray = CnTrayIcon1 && TrayAvailable && TrayAvailable();
+    const bool tray = TrayIconShown();
     switch (SysCommand::WMSysCommand(code, m_ctx.vars.CloseExits, tray)) {
     case SysCommand::TAction::PassOn:
         return false;
@@ -211,7 +275,7 @@ void TMainForm::changeEvent(QEvent *e)
         return;
     // A minimise reaches us after the window system has done it; hide once the state
     // change is through (a minimise without a tray simply stays one).
-    const bool tray = CnTrayIcon1 && TrayAvailable && TrayAvailable();
+    const bool tray = TrayIconShown();
     if (SysCommand::WMSysCommand(SysCommand::ScMinimize, m_ctx.vars.CloseExits, tray)
         == SysCommand::TAction::HideToTray)
         QTimer::singleShot(0, this, [this] {
@@ -244,7 +308,7 @@ void TMainForm::shellCloseEvent(QCloseEvent *e)
         e->accept();
         return;
     }
-    const bool tray = CnTrayIcon1 && TrayAvailable && TrayAvailable();
+    const bool tray = TrayIconShown();
     const auto action = SysCommand::WMSysCommand(SysCommand::ScClose, m_ctx.vars.CloseExits, tray);
     if (action == SysCommand::TAction::Close) {
         QuitProgram();
@@ -257,12 +321,14 @@ void TMainForm::shellCloseEvent(QCloseEvent *e)
 
 void TMainForm::HideToTray()
 {
-    hide(); // takes the taskbar button with it
-    if (CnTrayIcon1) {
-        if (!CnTrayIcon1->isVisible())
-            CnTrayIcon1->show();
-        CnTrayIcon1->showMessage(BalloonTitle, BalloonText, QSystemTrayIcon::Information, BalloonMs);
+    // Without an icon to click, a hidden window could never come back: minimise instead.
+    if (!TrayIconShown()) {
+        if (!isMinimized())
+            showMinimized();
+        return;
     }
+    hide(); // takes the taskbar button with it
+    CnTrayIcon1->showMessage(BalloonTitle, BalloonText, QSystemTrayIcon::Information, BalloonMs);
 }
 
 void TMainForm::ShowFromTray()
@@ -326,8 +392,7 @@ void TMainForm::MenuItem4Click()
 
 void TMainForm::N3Click()
 {
-    if (m_ctx.shell)
-        m_ctx.shell->OpenWebAddress(m_ctx.vars.HelpPageUrl);
+    OpenLink(m_ctx.vars.HelpPageUrl);
 }
 
 void TMainForm::N4Click()
@@ -347,29 +412,31 @@ void TMainForm::N1Click()
 
 // ---- links
 
+void TMainForm::OpenLink(const QString &address)
+{
+    if (m_ctx.shell && !m_ctx.shell->TryOpenWebAddress(address) && linkMessage)
+        linkMessage(NoBrowserText(address));
+}
+
 void TMainForm::loginLabelClick()
 {
-    if (m_ctx.shell)
-        m_ctx.shell->OpenWebAddress(m_ctx.vars.LoginPageUrl);
+    OpenLink(m_ctx.vars.LoginPageUrl);
 }
 
 void TMainForm::sWebLabel1Click()
 {
-    if (m_ctx.shell)
-        m_ctx.shell->OpenWebAddress(m_ctx.vars.SignUpPageUrl);
+    OpenLink(m_ctx.vars.SignUpPageUrl);
 }
 
 void TMainForm::sTabSheet7Show()
 {
-    if (m_ctx.shell)
-        m_ctx.shell->OpenWebAddress(m_ctx.vars.SecondSiteUrl);
+    OpenLink(m_ctx.vars.SecondSiteUrl);
     Timer2->start();
 }
 
 void TMainForm::sTabSheet8Show()
 {
-    if (m_ctx.shell)
-        m_ctx.shell->OpenWebAddress(m_ctx.vars.ShowcasePageUrl);
+    OpenLink(m_ctx.vars.ShowcasePageUrl);
     Timer2->start();
 }
 

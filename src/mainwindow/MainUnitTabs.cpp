@@ -3,6 +3,7 @@
 #include "platform/Log.h"
 
 #include "data/DataUnit.h"
+#include "data/DisplayText.h"
 #include "data/TaskVocabulary.h"
 #include "editors/TaskEditorForm.h"
 #include "editors/TaskGridModel.h"
@@ -12,6 +13,8 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -64,6 +67,49 @@ QString errorText(const std::exception &e)
     return QString::fromStdString(e.what());
 }
 
+// Enter or Return on a grid: the same as a double-click on its current row. The view's
+// own "activated" is not used, as desktops set to single-click activation send it on a
+// single click.
+class EnterKeyFilter final : public QObject {
+public:
+    EnterKeyFilter(QAbstractItemView *view, std::function<void(const QModelIndex &)> onEnter)
+        : QObject(view), m_view(view), m_onEnter(std::move(onEnter))
+    {
+        view->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *o, QEvent *e) override
+    {
+        if (o == m_view && e->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent *>(e)->key();
+            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+                m_onEnter(m_view->currentIndex());
+                return true;
+            }
+        }
+        return false;
+    }
+
+private:
+    QAbstractItemView *m_view;
+    std::function<void(const QModelIndex &)> m_onEnter;
+};
+
+// Shows row (or no row, for -1) as the grid's one selected row.
+void selectGridRow(QTableView *grid, int row)
+{
+    QItemSelectionModel *sel = grid->selectionModel();
+    if (row < 0 || row >= grid->model()->rowCount()) {
+        sel->clear();
+        return;
+    }
+    const QModelIndex index = grid->model()->index(row, 0);
+    if (sel->currentIndex().row() == row && sel->isRowSelected(row))
+        return;
+    sel->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+}
+
 } // namespace
 
 void TMainForm::buildTaskTabs()
@@ -72,6 +118,16 @@ void TMainForm::buildTaskTabs()
     tabMessage = [this](const QString &text) {
         QMessageBox box(QMessageBox::Critical, QApplication::applicationDisplayName(), text, QMessageBox::Ok, this);
         box.exec();
+    };
+    askDelete = [this](const QString &title) {
+        QMessageBox box(QMessageBox::Question, QApplication::applicationDisplayName(), DeleteQuestion(title),
+                        QMessageBox::NoButton, this);
+        QPushButton *yes = box.addButton(QStringLiteral("删除"), QMessageBox::DestructiveRole);
+        QPushButton *no = box.addButton(QStringLiteral("取消"), QMessageBox::RejectRole);
+        box.setDefaultButton(no);
+        box.setEscapeButton(no);
+        box.exec();
+        return box.clickedButton() == yes;
     };
 
     // The editors, parented to this window so they open centred on it.
@@ -112,8 +168,7 @@ void TMainForm::buildTaskTabs()
     for (const TabParts &s : parts) {
         const QString prefix = QString::fromLatin1(s.prefix);
         auto *box = named(new QComboBox(s.sheet), QString::fromLatin1(s.filterName));
-        box->setEditable(true); // typed text selects no item
-        box->setInsertPolicy(QComboBox::NoInsert);
+        box->setEditable(false); // a plain drop-down: typing only picks one of the two items
         box->addItems({QStringLiteral("有效任务"), QStringLiteral("过期任务")});
         box->setCurrentIndex(0);
         box->setGeometry(8, 6, 96, 24);
@@ -157,18 +212,27 @@ void TMainForm::buildTaskTabs()
 
         const int kind = s.kind;
         TRowSet *rs = m_ctx.data->rowSetForKind(kind);
-        // The selected row is the row set's current row.
+        // The selected row is the row set's current row, and the row set's current row is
+        // always shown selected: after every reload, the row 删除 would delete is highlighted.
         connect(grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
                 [rs](const QModelIndex &current) {
                     if (current.isValid())
                         rs->SetCurrentRow(current.row());
                 });
+        connect(rs, &TRowSet::currentRowChanged, grid, [grid](int row) { selectGridRow(grid, row); });
+        // 修改 and 删除 are enabled exactly while a row is selected.
+        connect(grid->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+                [this, kind] { UpdateTabButtons(kind); });
+        connect(model, &QAbstractItemModel::modelReset, this, [this, kind] { UpdateTabButtons(kind); });
         // Double-click, or Enter on a row: change that task.
-        connect(grid, &QAbstractItemView::activated, this, [this, rs, kind](const QModelIndex &index) {
-            if (index.isValid())
-                rs->SetCurrentRow(index.row());
+        auto change = [this, rs, kind](const QModelIndex &index) {
+            if (!index.isValid())
+                return;
+            rs->SetCurrentRow(index.row());
             ChangeTaskOfKind(kind);
-        });
+        };
+        connect(grid, &QAbstractItemView::doubleClicked, this, change);
+        new EnterKeyFilter(grid, change);
         connect(box, &QComboBox::currentIndexChanged, this, [this, kind] { FilterOfKindChanged(kind); });
         connect(*s.edit, &QPushButton::clicked, this, [this, kind] { ChangeTaskOfKind(kind); });
     }
@@ -183,6 +247,16 @@ void TMainForm::buildTaskTabs()
     connect(OffdelButton, &QPushButton::clicked, this, &TMainForm::OffdelButtonClick);
     connect(TimedelButton, &QPushButton::clicked, this, &TMainForm::TimedelButtonClick);
     connect(OpenButton, &QPushButton::clicked, this, &TMainForm::OpenButtonClick);
+
+    // 近期任务 on the home tab: a double-click (or Enter) opens the row's task in its kind's editor.
+    auto openHomeRow = [this](const QModelIndex &index) {
+        if (!index.isValid() || !m_ctx.activeList || index.row() >= m_ctx.activeList->ActiveTaskCount())
+            return; // the blank row of an empty list
+        const TActiveTaskList::Row &row = m_ctx.activeList->row(index.row());
+        EditTaskById(row[TActiveTaskList::ColKind], row[TActiveTaskList::ColId]);
+    };
+    connect(MainStringGrid, &QAbstractItemView::doubleClicked, this, openHomeRow);
+    new EnterKeyFilter(MainStringGrid, openHomeRow);
 
     // 快速新建 on the home tab: the 新建 handlers of the kinds.
     struct Quick {
@@ -226,12 +300,32 @@ void TMainForm::resfgriddata(int stype, int tasktype)
     rs->Close();
     rs->SetSQL(Statements::TabList(stype, tasktype));
     rs->Open();
-    const TaskTab t = tabOf(*this, tasktype);
-    const bool any = !rs->IsEmpty();
-    if (t.edit)
-        t.edit->setEnabled(any);
-    if (t.del)
-        t.del->setEnabled(any);
+    UpdateTabButtons(tasktype);
+}
+
+void TMainForm::UpdateTabButtons(int kindIndex)
+{
+    const TaskTab t = tabOf(*this, kindIndex);
+    if (!t.grid || !t.edit || !t.del)
+        return;
+    const bool selected = selectedRowOfKind(kindIndex) >= 0;
+    t.edit->setEnabled(selected);
+    t.del->setEnabled(selected);
+}
+
+int TMainForm::selectedRowOfKind(int kindIndex) const
+{
+    const TaskTab t = tabOf(*this, kindIndex);
+    TRowSet *rs = m_ctx.data->rowSetForKind(kindIndex);
+    if (!t.grid || !rs || rs->IsEmpty() || !t.grid->selectionModel())
+        return -1;
+    const int row = rs->CurrentRow();
+    return row >= 0 && t.grid->selectionModel()->isRowSelected(row) ? row : -1;
+}
+
+QString TMainForm::DeleteQuestion(const QString &title)
+{
+    return QStringLiteral("确定要删除任务“%1”吗？").arg(DisplaySafeText(title));
 }
 
 TTaskEditorForm *TMainForm::editorForKind(int kindIndex) const
@@ -257,7 +351,7 @@ void TMainForm::ChangeTaskOfKind(int kindIndex)
 {
     TTaskEditorForm *editor = editorForKind(kindIndex);
     TRowSet *rs = m_ctx.data->rowSetForKind(kindIndex);
-    if (!editor || !rs || rs->IsEmpty())
+    if (!editor || !rs || selectedRowOfKind(kindIndex) < 0)
         return;
     if (editor->isVisible()) {
         editor->raise();
@@ -275,10 +369,13 @@ void TMainForm::ChangeTaskOfKind(int kindIndex)
 void TMainForm::DeleteTaskOfKind(int kindIndex)
 {
     TRowSet *rs = m_ctx.data->rowSetForKind(kindIndex);
-    if (!rs || rs->IsEmpty())
+    if (!rs || selectedRowOfKind(kindIndex) < 0)
+        return;
+    // Only the row the user sees selected, and only after asking.
+    if (askDelete && !askDelete(rs->FieldAsString(QStringLiteral("taskname"))))
         return;
     try {
-        rs->DeleteCurrent(); // no confirmation; 修改 and 删除 keep their state
+        rs->DeleteCurrent(); // the grid's buttons follow the rows left
         AddMaingrid();
     } catch (const std::exception &e) {
         tabMessage(errorText(e));

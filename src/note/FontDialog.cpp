@@ -48,14 +48,14 @@ void ChineseCaptions(QWidget *chooser)
     for (QAbstractButton *b : chooser->findChildren<QAbstractButton *>())
         if (const QString t = chinese(b->text()); !t.isEmpty())
             b->setText(t);
-    for (QGroupBox *g : chooser->findChildren<QGroupBox *>())
-        if (const QString t = chinese(g->title()); !t.isEmpty()) {
-            // the sample shows how the face draws Chinese, too
-            if (g->title() == QLatin1String("Sample"))
-                if (auto *sample = g->findChild<QLineEdit *>())
-                    sample->setText(QStringLiteral("AaBbYyZz 青雀日程"));
+    for (QGroupBox *g : chooser->findChildren<QGroupBox *>()) {
+        if (const QString t = chinese(g->title()); !t.isEmpty())
             g->setTitle(t);
-        }
+        // the sample shows how the face draws Chinese, too (its title translated or not)
+        if (g->title() == QString::fromUtf16(u"示例"))
+            if (auto *sample = g->findChild<QLineEdit *>())
+                sample->setText(QStringLiteral("AaBbYyZz 青雀日程"));
+    }
     for (QComboBox *c : chooser->findChildren<QComboBox *>())
         if (c->count() > 0)
             if (const QString t = chinese(c->itemText(0)); !t.isEmpty())
@@ -90,12 +90,18 @@ TFontDialog::TFontDialog(QWidget *parent) : QDialog(parent)
     for (const Named &n : kColours)
         m_color->addItem(swatch(QColor(n.rgb)), QString::fromUtf16(n.name), QColor(n.rgb));
     m_color->addItem(QStringLiteral("自定义..."));
+    // The colour before "自定义..." was picked: cancelling the chooser goes back to it.
     connect(m_color, &QComboBox::activated, this, [this](int i) {
-        if (i != m_color->count() - 1)
+        if (i != m_color->count() - 1) {
+            m_lastColor = m_color->itemData(i).value<QColor>();
             return;
-        const QColor c = QColorDialog::getColor(color(), this, QStringLiteral("颜色"));
-        setColor(c.isValid() ? c : QColor(Qt::black));
+        }
+        const QColor c = pickColor ? pickColor(m_lastColor) : QColor();
+        setColor(c.isValid() ? c : m_lastColor);
     });
+    pickColor = [this](const QColor &initial) {
+        return QColorDialog::getColor(initial, this, QStringLiteral("颜色"));
+    };
     auto *buttons = new QDialogButtonBox(this);
     buttons->addButton(QStringLiteral("确定"), QDialogButtonBox::AcceptRole);
     buttons->addButton(QStringLiteral("取消"), QDialogButtonBox::RejectRole);
@@ -155,6 +161,7 @@ QFont TFontDialog::currentFont() const
 
 void TFontDialog::setColor(const QColor &c)
 {
+    m_lastColor = c;
     for (int i = 0; i < m_color->count() - 1; ++i)
         if (m_color->itemData(i).value<QColor>() == c) {
             m_color->setCurrentIndex(i);

@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QDialog>
 #include <QFont>
+#include <functional>
 
 class QFontDialog;
 class QCheckBox;
@@ -16,6 +17,8 @@ public:
     void setColor(const QColor &c);
     QFont currentFont() const;
     QColor color() const;
+    // Seam: the colour chooser behind "自定义..."; an invalid colour means cancelled.
+    std::function<QColor(const QColor &initial)> pickColor;
 
 protected:
     bool eventFilter(QObject *o, QEvent *e) override;
@@ -26,4 +29,5 @@ private:
     // Many faces here have no bold or italic cut of their own; these ask for the drawn styles.
     QCheckBox *m_bold = nullptr;
     QCheckBox *m_italic = nullptr;
+    QColor m_lastColor{Qt::black};
 };

@@ -14,6 +14,28 @@ NoteHeights FitNoteHeight(int displayLines, int pointSize)
     return h;
 }
 
+NoteHeights CapNoteHeights(const NoteHeights &h, int maxForm)
+{
+    const int over = h.form - maxForm;
+    if (over <= 0)
+        return h;
+    NoteHeights c = h;
+    c.memo = qMax(24, h.memo - over);
+    c.panel = c.memo + (h.panel - h.memo);
+    c.form = c.panel + (h.form - h.panel);
+    return c;
+}
+
+QString TooLargeCaption()
+{
+    return QStringLiteral("    今日日程（只读）");
+}
+
+QString TooLargeNotice(const QString &file)
+{
+    return QStringLiteral("%1 超过 1 MB（或有过长的行），只显示部分内容，以只读方式打开，不会保存修改。").arg(file);
+}
+
 QStringList DesignNoteLines()
 {
     return {
@@ -40,7 +62,8 @@ TodayText ReadTodayText(const QString &dataDir)
     QFile f(TodayTextPath(dataDir));
     if (!f.open(QIODevice::ReadOnly))
         return t;
-    const DecodedText dec = DecodeText(f.readAll());
+    t.tooLarge = f.size() > TodayTextLimit;
+    const DecodedText dec = DecodeText(t.tooLarge ? f.read(TodayTextLimit) : f.readAll());
     t.found = true;
     t.encoding = dec.encoding;
     t.tail = dec.tail;
@@ -50,7 +73,15 @@ TodayText ReadTodayText(const QString &dataDir)
     // The break after the last line ends it; it does not start another one.
     if (s.endsWith(QLatin1Char('\n')))
         s.chop(1);
-    t.text = s;
+    // Laying out one very long line takes the text box time that grows with the square
+    // of its length (a 256 KB line: seconds): such a file is shown, shortened, read-only.
+    QStringList lines = s.split(QLatin1Char('\n'));
+    for (QString &line : lines)
+        if (line.size() > TodayLineLimit) {
+            t.tooLarge = true;
+            line = line.left(TodayLineShown) + QStringLiteral("…");
+        }
+    t.text = t.tooLarge ? lines.join(QLatin1Char('\n')) : s;
     return t;
 }
 

@@ -17,13 +17,28 @@ struct NoteHeights {
 // empty last line not at all); pointSize: the text font's size in points.
 NoteHeights FitNoteHeight(int displayLines, int pointSize);
 
+// The heights capped so the window is no taller than maxForm: the text box gives up
+// what is too much (and scrolls), never going below one line's worth.
+NoteHeights CapNoteHeights(const NoteHeights &h, int maxForm);
+
 // The nine lines the text box holds before any file is read.
 QStringList DesignNoteLines();
 
 QString TodayTextPath(const QString &dataDir);
 
+// Larger files are not edited: only their first TodayTextLimit bytes are read, and
+// the note shows them read-only and never writes the file.
+inline constexpr qint64 TodayTextLimit = 1024 * 1024;
+// The same for a file with a line longer than TodayLineLimit characters; its long
+// lines are shown cut to TodayLineShown characters.
+inline constexpr int TodayLineLimit = 16 * 1024;
+inline constexpr int TodayLineShown = 4096;
+QString TooLargeCaption();
+QString TooLargeNotice(const QString &file);
+
 struct TodayText {
     bool found = false;   // false: no file (or unreadable); the note keeps what it shows
+    bool tooLarge = false; // over a limit: text holds a shortened view, never to be saved
     QString text;         // lines joined by "\n"
     TextEncoding encoding = TextEncoding::Utf8;
     QByteArray tail;      // bytes after the last character that form none, kept

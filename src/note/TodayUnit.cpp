@@ -7,6 +7,7 @@
 #include "note/TodayNote.h"
 #include "platform/Clock.h"
 #include "platform/NoteWindow.h"
+#include "platform/ScreenFit.h"
 #include "settings/FontConfig.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -25,10 +26,12 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPlainTextEdit>
+#include <QScreen>
 #include <QTextBlock>
 #include <QTextLayout>
 #include <QTimer>
 #include <QWindow>
+#include <climits>
 
 namespace {
 template <class W>
@@ -144,6 +147,9 @@ void TTodayForm::buildParts()
     SaveTimer->setInterval(SaveIdleMs);
     connect(SaveTimer, &QTimer::timeout, this, [this] { SaveNote(); });
     connect(Memo1, &QPlainTextEdit::textChanged, this, &TTodayForm::textEdited);
+    // Fitted after every change of the text, however it came: keys, an input method
+    // (how Chinese is typed), paste, undo or a drop.
+    connect(Memo1, &QPlainTextEdit::textChanged, this, &TTodayForm::FitNoteHeight);
 
     // On the panel's caption line, right-aligned, in a colour the gradient cannot hide.
     auto *mark = new QLabel(QStringLiteral("未保存"), AdvSmoothPanel1);
@@ -264,7 +270,7 @@ void TTodayForm::updateMemoStyle()
                              .arg(m_textColor.name()));
 }
 
-int TTodayForm::displayLineCount() const
+int TTodayForm::displayLineCount(int limit) const
 {
     // Laid out here the way the box lays out its text, so the count does not wait for painting.
     const QTextDocument *doc = Memo1->document();
@@ -277,21 +283,38 @@ int TTodayForm::displayLineCount() const
         layout.setTextOption(opt);
         layout.beginLayout();
         int lines = 0;
-        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        for (QTextLine line = layout.createLine(); line.isValid() && n + lines <= limit;
+             line = layout.createLine()) {
             line.setLineWidth(width);
             ++lines;
         }
         layout.endLayout();
         n += qMax(1, lines);
+        if (n > limit)
+            return n; // more than the screen can show: the rest need not be laid out
     }
     if (doc->lastBlock().text().isEmpty())
         --n; // an empty last line is not counted
     return qMax(0, n);
 }
 
+int TTodayForm::availableHeight() const
+{
+    const QScreen *s = screen() ? screen() : QGuiApplication::primaryScreen();
+    return s ? s->availableGeometry().height() : 0;
+}
+
 void TTodayForm::FitNoteHeight()
 {
-    const NoteHeights h = ::FitNoteHeight(displayLineCount(), Memo1->font().pointSize());
+    const int points = Memo1->font().pointSize();
+    const int avail = availableHeight();
+    const int limit = avail > 0 ? avail / qMax(1, points + 6) + 1 : INT_MAX;
+    NoteHeights h = ::FitNoteHeight(displayLineCount(limit), points);
+    // Never taller than the screen: beyond that the text scrolls.
+    const bool capped = avail > 0 && h.form > avail;
+    if (capped)
+        h = CapNoteHeights(h, avail);
+    Memo1->setVerticalScrollBarPolicy(capped ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
     Memo1->resize(342, h.memo);
     AdvSmoothPanel1->resize(361, h.panel);
     setFormHeight(h.form);
@@ -347,13 +370,12 @@ void TTodayForm::FormShow()
         setFormColor(QColor(c.r, c.g, c.b));
         colourItems[colour - 1]->setChecked(true);
     }
-    if (type == 1) {
-        N3->setChecked(true);
+    if (type == 1)
         m_seeThrough = true;
-    } else if (type == 2) {
-        N5->setChecked(true);
+    else if (type == 2)
         m_seeThrough = false;
-    }
+    // Any other number keeps the mode; the tick always says which mode is on.
+    (m_seeThrough ? N3 : N5)->setChecked(true);
     NoteWindow::AttachToDesktop(this);
 
     // After a failed save the box holds words the file does not: they stay, with the mark.
@@ -365,9 +387,14 @@ void TTodayForm::FormShow()
         // Shown as well as it can be; edits go to a file beside it so its bytes stay.
         m_sidePath = today.lossless ? QString() : TodaySidePath(dir, now());
     }
-    // A file that is there but cannot be read is never overwritten.
+    // A file that is there but cannot be read is never overwritten, nor is one too large
+    // to edit: that one is shown (its beginning) read-only, and the caption says so.
     if (!m_saveFailed) {
-        m_loaded = today.found || !QFile::exists(TodayTextPath(dir));
+        m_loaded = (today.found && !today.tooLarge) || !QFile::exists(TodayTextPath(dir));
+        Memo1->setReadOnly(today.tooLarge);
+        AdvSmoothPanel1->Caption = today.tooLarge ? TooLargeCaption() : QStringLiteral("    今日日程");
+        AdvSmoothPanel1->setToolTip(today.tooLarge ? TooLargeNotice(TodayTextPath(dir)) : QString());
+        AdvSmoothPanel1->update();
         SaveTimer->stop(); // what was just read needs no saving
         m_dirty = false;
     }
@@ -407,6 +434,13 @@ void TTodayForm::FormShow()
     Memo1->setFont(f);
     FitNoteHeight();
     updateMask();
+    // Its place (760, 0) is for a wide screen: on a narrower or scaled one it comes
+    // wholly onto the visible desktop.
+    const QScreen *onScreen = QGuiApplication::screenAt(geometry().center());
+    if (!onScreen)
+        onScreen = screen() ? screen() : QGuiApplication::primaryScreen();
+    if (onScreen)
+        move(FitOnScreen(frameGeometry(), onScreen->availableGeometry()).topLeft());
 }
 
 bool TTodayForm::SaveNote()
@@ -533,7 +567,10 @@ void TTodayForm::N2Click()
 void TTodayForm::N3Click()
 {
     WriteMainConfig(m_ctx.vars.DataDir, kToday, QStringLiteral("formtype"), QStringLiteral("1"));
-    N3->setChecked(true); // the window turns see-through at its next showing
+    N3->setChecked(true);
+    m_seeThrough = true; // at once, not at the next showing
+    updateMask();
+    update();
 }
 
 void TTodayForm::N5Click()
@@ -636,8 +673,5 @@ void TTodayForm::mouseReleaseEvent(QMouseEvent *)
 
 bool TTodayForm::eventFilter(QObject *o, QEvent *e)
 {
-    // Sized before the key itself takes effect: the note follows its text one key behind.
-    if (o == Memo1 && e->type() == QEvent::KeyPress)
-        FitNoteHeight();
     return QWidget::eventFilter(o, e);
 }

@@ -11,6 +11,7 @@
 #include <QPoint>
 #include <QWidget>
 #include <functional>
+#include <climits>
 
 class QAction;
 class QMenu;
@@ -62,7 +63,8 @@ public:
 
     // The sizing rule over the text as it is displayed now.
     void FitNoteHeight();
-    int displayLineCount() const;
+    // Stops counting once past limit.
+    int displayLineCount(int limit = INT_MAX) const;
 
     // The font command after the dialog was confirmed.
     void applyChosenFont(const QFont &font, const QColor &color);
@@ -127,6 +129,7 @@ private:
     void setUnsavedMark(bool on);
     void reportFallbackOfLastRun();
     QDateTime now() const;
+    int availableHeight() const; // of the note's screen; 0 when unknown
 
     TAppContext &m_ctx;
     QPixmap m_picture;

@@ -1,14 +1,69 @@
 #include "platform/DesktopShell.h"
 
+#include <QApplication>
 #include <QDesktopServices>
+#include <QMessageBox>
 #include <QFileInfo>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QUrl>
 
 #ifdef Q_OS_WIN
 #include <windows.h>
 #include <shellapi.h>
 #endif
+
+bool WebBrowserAvailable()
+{
+#ifdef Q_OS_WIN
+    return true; // Explorer hands the address to the default browser, or asks for one
+#else
+    if (QStandardPaths::findExecutable(QStringLiteral("xdg-open")).isEmpty())
+        return false; // how Qt opens addresses here
+    if (!qEnvironmentVariableIsEmpty("BROWSER"))
+        return true;
+    for (const char *name : {"x-www-browser", "sensible-browser", "www-browser", "firefox", "firefox-esr",
+                             "chromium", "chromium-browser", "google-chrome", "microsoft-edge", "epiphany",
+                             "konqueror", "falkon", "qutebrowser"})
+        if (!QStandardPaths::findExecutable(QString::fromLatin1(name)).isEmpty())
+            return true;
+    const QString mime = QStandardPaths::findExecutable(QStringLiteral("xdg-mime"));
+    if (mime.isEmpty())
+        return false;
+    QProcess q;
+    q.start(mime, {QStringLiteral("query"), QStringLiteral("default"), QStringLiteral("x-scheme-handler/https")});
+    if (!q.waitForFinished(2000)) {
+        q.kill();
+        q.waitForFinished(500);
+        return false;
+    }
+    return !q.readAllStandardOutput().trimmed().isEmpty();
+#endif
+}
+
+bool DesktopShell::TryOpenWebAddress(const QString &address)
+{
+    if (address.isEmpty())
+        return true; // nothing to open, nothing to say
+    if (!WebBrowserAvailable())
+        return false;
+#ifdef Q_OS_WIN
+    OpenWebAddress(address);
+    return true;
+#else
+    return QDesktopServices::openUrl(QUrl::fromUserInput(address));
+#endif
+}
+
+void OpenWebAddressOrTell(IShell *shell, const QString &address, QWidget *parent)
+{
+    if (!shell || shell->TryOpenWebAddress(address))
+        return;
+    QMessageBox box(QMessageBox::Information, QApplication::applicationDisplayName(), NoBrowserText(address),
+                    QMessageBox::Ok, parent);
+    box.setTextInteractionFlags(Qt::TextSelectableByMouse); // the address can be copied
+    box.exec();
+}
 
 void DesktopShell::OpenWebAddress(const QString &address)
 {

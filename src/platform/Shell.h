@@ -3,10 +3,23 @@
 // is not examined: a failure is silent.
 #include <QString>
 
+// What a link says when no web browser takes its address.
+inline QString NoBrowserText(const QString &address)
+{
+    return QStringLiteral("未找到可用的浏览器，请手动访问：") + address;
+}
+
 class IShell {
 public:
     virtual ~IShell() = default;
     virtual void OpenWebAddress(const QString &address) = 0;
+    // The same, telling whether a web browser was found to take the address; false lets
+    // the caller tell the user (NoBrowserText). Shells that cannot know say true.
+    virtual bool TryOpenWebAddress(const QString &address)
+    {
+        OpenWebAddress(address);
+        return true;
+    }
     virtual void OpenMailAddress(const QString &address) = 0; // "mailto:" + address
     // Starts the program file with empty parameters; showMode "1" normal, "2" minimised,
     // "3" maximised, anything else normal.

@@ -3,6 +3,7 @@
 
 #include "calendar/DateCn.h"
 #include "data/DataUnit.h"
+#include "data/DisplayText.h"
 #include "data/TaskVocabulary.h"
 
 namespace {
@@ -144,7 +145,9 @@ QVariant TActiveTaskList::data(const QModelIndex &index, int role) const
 {
     if (role != Qt::DisplayRole || !index.isValid() || index.row() >= m_rows.size())
         return {};
-    return m_rows[index.row()][index.column()];
+    const QString &text = m_rows[index.row()][index.column()];
+    // The two shown columns cannot be turned around by direction controls in a title.
+    return index.column() <= ColTaskTime ? DisplaySafeText(text) : text;
 }
 
 QVariant TActiveTaskList::headerData(int section, Qt::Orientation orientation, int role) const

@@ -29,9 +29,9 @@ TEST(TaskStatements, TextsAreWordForWordForOrdinaryValues)
         {Statements::TabList(1, 1), "Select * from task where (stype='1')   and (tasktype='闹钟') order by id desc"},
         {Statements::TabList(0, 4), "Select * from task where (stype='0')   and (tasktype='计时') order by id desc"},
         {Statements::DuplicateTitle(QStringLiteral("日程"), f.title),
-         "Select * from Task where (taskname='起床') and (tasktype='日程')"},
+         "Select * from Task where (taskname='起床') and (tasktype='日程') and (stype='0')"},
         {Statements::DuplicateTitle(QStringLiteral("关机"), f.title),
-         "Select * from Task where  (taskname='起床') and (tasktype='关机')"},
+         "Select * from Task where  (taskname='起床') and (tasktype='关机') and (stype='0')"},
         {Statements::InsertTask(QStringLiteral("闹钟"), f),
          "Insert Into Task (tasktype,taskname,taskmemo,taskdate,tasktime,tasktimetype,xhtype,tasktemptime) values "
          "('闹钟','起床','喝水','2026-12-11','2026-12-11 08:00:00','阳历','1','08:00:00') "},
@@ -72,7 +72,8 @@ TEST(TaskStatements, QuotesAreDoubledAndIdsMustBeIntegers)
     TaskFields f = sample();
     f.title = QStringLiteral("it's'); drop table Task; --");
     EXPECT_EQ(Statements::DuplicateTitle(QStringLiteral("闹钟"), f.title).toStdString(),
-              std::string("Select * from Task where (taskname='it''s''); drop table Task; --') and (tasktype='闹钟')"));
+              std::string("Select * from Task where (taskname='it''s''); drop table Task; --') and (tasktype='闹钟') "
+                          "and (stype='0')"));
     for (const char *bad : {"", "1 or 1=1", "1;", "abc", "+5", " 5", "5 ", "1e3", "١٢"})
         EXPECT_THROW(Statements::FinishTask(QString::fromUtf8(bad)), EDatabaseError) << bad;
     EXPECT_THROW(Statements::UpdateTask(QStringLiteral("闹钟"), f, QStringLiteral("0x1")), EDatabaseError);

@@ -2,6 +2,7 @@
 
 #include "data/TaskVocabulary.h"
 #include "editors/TaskEditorForm.h"
+#include "editors/TypedDateTimeEdit.h"
 #include "mainwindow/MainConfig.h"
 
 #include <QApplication>
@@ -429,7 +430,7 @@ TEST(TaskEditorForm, KeyboardSavesCancelsAndTabsInOrder)
     Editor e(Vocab::TabAlarm);
     TTaskEditorForm *f = e.form.get();
     QWidget owner;
-    owner.setGeometry(300, 200, 644, 388);
+    owner.setGeometry(60, 60, 644, 388); // wholly on the 800 x 600 test screen
     owner.show();
     f->setParent(&owner, f->windowFlags());
     f->PrepareNew();
@@ -539,4 +540,92 @@ TEST(TaskEditorForm, ScheduleWavePreviewRunsOnTheRealBackend)
     ASSERT_TRUE(wave);
     EXPECT_FALSE(wave->isPlaying());
     QCoreApplication::processEvents();
+}
+
+TEST(TaskEditorForm, TypedDatesAndTimesAreTakenAsTyped)
+{
+    Editor e(Vocab::TabAlarm);
+    e.form->PrepareNew(); // 2026-12-11 10:30:00
+    e.form->show();
+    QDateEdit *date = e.form->AdvDateTimePicker1;
+    QTimeEdit *time = e.form->AdvDateTimePicker2;
+    struct Case {
+        bool selectAll;   // select the whole field first, or leave the caret at its start
+        QAbstractSpinBox *field;
+        const char *typed;
+        const char *shown; // the field's text after leaving it
+    } cases[] = {
+        {true, time, "09:15:00", "09:15:00"},
+        {false, time, "23:59:58", "23:59:58"},
+        {true, time, "091500", "09:15:00"}, // the separators may be left out
+        {true, date, "2027-03-05", "2027-03-05"},
+        {false, date, "2028-02-29", "2028-02-29"},
+        {true, date, "20310102", "2031-01-02"},
+        {true, date, "2027-2-3", "2027-02-03"}, // a separator moves on to the next part
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.typed);
+        c.field->setFocus();
+        auto *line = c.field->findChild<QLineEdit *>();
+        ASSERT_TRUE(line);
+        if (c.selectAll)
+            c.field->selectAll();
+        else
+            line->setCursorPosition(0);
+        QTest::keyClicks(c.field, QString::fromLatin1(c.typed));
+        e.form->sEdit1->setFocus(); // leaving the field
+        QCoreApplication::processEvents();
+        EXPECT_EQ(line->text(), QString::fromLatin1(c.shown));
+    }
+    EXPECT_EQ(time->time(), QTime(9, 15, 0));
+    EXPECT_EQ(date->date(), QDate(2027, 2, 3));
+    e.form->hide();
+}
+
+TEST(TaskEditorForm, ImpossibleTypedDatesAndTimesAreRefusedVisibly)
+{
+    Editor e(Vocab::TabAlarm);
+    e.form->PrepareNew();
+    e.form->show();
+    struct Case {
+        QAbstractSpinBox *field;
+        const char *typed;
+        const char16_t *refusal;
+    } cases[] = {
+        {e.form->AdvDateTimePicker1, "2027-02-30", u"“2027-02-30”不是有效的日期，已恢复为 2026-12-11"},
+        {e.form->AdvDateTimePicker2, "25:00:00", u"“25:00:00”不是有效的时间，已恢复为 10:30:00"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.typed);
+        auto *line = c.field->findChild<QLineEdit *>();
+        const QString before = line->text();
+        c.field->setFocus();
+        c.field->selectAll();
+        QTest::keyClicks(c.field, QString::fromLatin1(c.typed));
+        QTest::keyClick(c.field, Qt::Key_Return);
+        EXPECT_EQ(line->text(), before); // the last good value is back
+        const QString refusal = c.field == e.form->AdvDateTimePicker1
+            ? static_cast<TTypedDateEdit *>(c.field)->refusal()
+            : static_cast<TTypedTimeEdit *>(c.field)->refusal();
+        EXPECT_EQ(refusal, S(c.refusal));
+    }
+    EXPECT_EQ(e.form->input().date, QDate(2026, 12, 11));
+    EXPECT_EQ(e.form->input().time, QTime(10, 30, 0));
+    e.form->hide();
+}
+
+TEST(TaskEditorForm, OpensWhollyOnItsOwnersScreen)
+{
+    Editor e(Vocab::TabAlarm);
+    TTaskEditorForm *f = e.form.get();
+    QWidget owner;
+    owner.setGeometry(500, 400, 644, 388); // partly beyond the 800 x 600 test screen
+    owner.show();
+    f->setParent(&owner, f->windowFlags());
+    f->PrepareNew();
+    f->show();
+    const QRect avail = owner.screen()->availableGeometry();
+    EXPECT_TRUE(avail.contains(f->frameGeometry())) << f->frameGeometry().x() << "," << f->frameGeometry().y();
+    f->hide();
+    f->setParent(nullptr); // the fixture owns it
 }

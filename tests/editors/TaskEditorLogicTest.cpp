@@ -292,13 +292,16 @@ TEST(TaskEditorSave, InsertWritesEachKindsColumns)
     EXPECT_EQ(db.count(), 5);
 }
 
-TEST(TaskEditorSave, DuplicateTitleIsRefusedForTheSameKindOnly)
+TEST(TaskEditorSave, DuplicateTitleIsRefusedAmongActiveTasksOfTheKindOnly)
 {
     Db db;
     for (const EditorKind *k = EditorKinds::begin(); k != EditorKinds::end(); ++k) {
-        TestTask finished;
-        finished.kind = k->kind();
-        finished.title = QStringLiteral("旧'任务");
+        TestTask active;
+        active.kind = k->kind();
+        active.title = QStringLiteral("旧'任务");
+        InsertTestTask(db.dm, active);
+        TestTask finished = active;
+        finished.title = S(u"交水费");
         finished.stype = QStringLiteral("1");
         InsertTestTask(db.dm, finished);
     }
@@ -307,8 +310,11 @@ TEST(TaskEditorSave, DuplicateTitleIsRefusedForTheSameKindOnly)
         EXPECT_EQ(r.message, EditorText::DuplicateTitle) << k->className;
         EXPECT_FALSE(db.dm.ADO1.Active());
         EXPECT_TRUE(Save(db.dm, *k, newInput(*k, QStringLiteral("旧'任务 ")), Now, {}).saved());
+        // A finished task's title can be used again, once: the new one is active.
+        EXPECT_TRUE(Save(db.dm, *k, newInput(*k, S(u"交水费")), Now, {}).saved()) << k->className;
+        EXPECT_EQ(Save(db.dm, *k, newInput(*k, S(u"交水费")), Now, {}).message, EditorText::DuplicateTitle);
     }
-    EXPECT_EQ(db.count(), 10);
+    EXPECT_EQ(db.count(), 20);
     // A change may take the title of another task of its kind.
     TestTask other;
     other.title = QStringLiteral("甲");

@@ -80,3 +80,19 @@ TEST(TaskGridModel, TaskColumnsHaveNoTextColumn)
     EXPECT_EQ(width, 188 + 154 + 68);
     m.setRemainingText(0, QStringLiteral("x")); // no such column: nothing happens
 }
+
+TEST(TaskGridModel, DirectionControlsInStoredTextsAreNotShown)
+{
+    Db db;
+    TestTask a;
+    a.title = QString::fromUtf16(u"\u202Eevil");
+    a.memo = a.title;
+    const qint64 id = InsertTestTask(db.dm, a);
+    db.dm.ADOClock.SetSQL(Statements::TabList(0, Vocab::TabAlarm));
+    db.dm.ADOClock.Open();
+    TTaskGridModel m(db.dm.ADOClock, TTaskGridModel::TaskColumns());
+    EXPECT_EQ(m.index(0, 0).data().toString(), QStringLiteral("evil"));
+    // the row set, which the editors read, keeps what was stored
+    EXPECT_EQ(db.dm.ADOClock.FieldAsString(0, QStringLiteral("taskname")), a.title);
+    EXPECT_EQ(db.dm.ADOClock.FieldAsString(0, QStringLiteral("id")), QString::number(id));
+}

@@ -13,6 +13,7 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableView>
@@ -31,6 +32,8 @@ struct Tabs {
     QList<TTaskEditorForm *> shown;
     QStringList titles;
     QStringList messages;
+    QStringList asked;        // titles 删除 asked about
+    bool answerDelete = true; // the user's answer: 删除 (true) or 取消
     std::function<void(TTaskEditorForm *)> whileShown; // what the user does in the editor
     void create()
     {
@@ -45,6 +48,10 @@ struct Tabs {
             return 0;
         };
         form->tabMessage = [this](const QString &m) { messages << m; };
+        form->askDelete = [this](const QString &title) {
+            asked << title;
+            return answerDelete;
+        };
         WireMainForm(app.ctx.requests, *form);
     }
     // A reminder's "修改" as the program sends it; true when the editor came up.
@@ -98,7 +105,7 @@ TEST(TaskTabs, EachTabHasItsFilterGridAndButtons)
         EXPECT_EQ(box->itemText(0), S(u"有效任务"));
         EXPECT_EQ(box->itemText(1), S(u"过期任务"));
         EXPECT_EQ(box->currentIndex(), 0);
-        EXPECT_TRUE(box->isEditable());
+        EXPECT_FALSE(box->isEditable()); // a plain drop-down
         EXPECT_EQ(t.button(n.add)->text(), S(u"新建"));
         EXPECT_EQ(t.button(n.edit)->text(), S(u"修改"));
         EXPECT_EQ(t.button(n.del)->text(), S(u"删除"));
@@ -186,14 +193,6 @@ TEST(TaskTabs, FilterListsFinishedTasksAndSetsNew)
     QTest::mouseClick(t.button("ClockButton"), Qt::LeftButton);
     EXPECT_EQ(t.titles.last(), S(u"新建闹钟任务"));
 
-    // Typing selects nothing and reloads nothing.
-    int resets = 0;
-    QObject::connect(&t.app.dm.ADOClock, &QAbstractItemModel::modelReset, [&] { ++resets; });
-    box->lineEdit()->selectAll();
-    QTest::keyClicks(box->lineEdit(), QStringLiteral("abc"));
-    EXPECT_EQ(resets, 0);
-    EXPECT_FALSE(t.button("ClockaddButton")->isEnabled());
-
     box->setCurrentIndex(0);
     EXPECT_EQ(grid->model()->rowCount(), 1);
     EXPECT_TRUE(t.button("ClockaddButton")->isEnabled());
@@ -204,30 +203,70 @@ TEST(TaskTabs, FilterListsFinishedTasksAndSetsNew)
     EXPECT_FALSE(t.button("ExedelButton")->isEnabled());
 }
 
-TEST(TaskTabs, DeleteRemovesAtOnceWithoutAsking)
+TEST(TaskTabs, DeleteAsksAboutTheSelectedRowAndButtonsFollowTheRows)
 {
     Tabs t;
-    qint64 id = 0;
+    qint64 first = 0, second = 0;
     t.seed = [&] {
-        t.app.insert(Vocab::KindShutdown, QStringLiteral("甲"));
-        id = t.app.insert(Vocab::KindShutdown, QStringLiteral("乙"));
+        first = t.app.insert(Vocab::KindShutdown, QStringLiteral("甲"));
+        second = t.app.insert(Vocab::KindShutdown, QStringLiteral("乙"));
     };
     t.create();
     auto *grid = t.find<QTableView>("OffStringGrid");
+    // The current row is shown selected from the start: 删除 acts on what the user sees.
+    EXPECT_TRUE(grid->selectionModel()->isRowSelected(0));
     EXPECT_EQ(t.app.list.ActiveTaskCount(), 2);
+
+    t.answerDelete = false; // 取消 deletes nothing
+    QTest::mouseClick(t.button("OffdelButton"), Qt::LeftButton);
+    EXPECT_EQ(t.asked, QStringList{QStringLiteral("乙")});
+    EXPECT_TRUE(t.app.field(second, "id").isValid());
+    EXPECT_EQ(grid->model()->rowCount(), 2);
+
+    t.answerDelete = true;
     QTest::mouseClick(t.button("OffdelButton"), Qt::LeftButton); // row 0, the newest
-    EXPECT_FALSE(t.app.field(id, "id").isValid());
+    EXPECT_FALSE(t.app.field(second, "id").isValid());
     EXPECT_EQ(grid->model()->rowCount(), 1);
     EXPECT_EQ(t.app.list.ActiveTaskCount(), 1);
+    EXPECT_TRUE(grid->selectionModel()->isRowSelected(0));
+    EXPECT_TRUE(t.button("OffdelButton")->isEnabled());
+
+    // A row the user has unselected is not deleted, and the buttons say so.
+    grid->selectionModel()->clearSelection();
+    EXPECT_FALSE(t.button("OffeditButton")->isEnabled());
+    EXPECT_FALSE(t.button("OffdelButton")->isEnabled());
+    t.form->OffdelButtonClick();
+    EXPECT_TRUE(t.app.field(first, "id").isValid());
+    grid->selectRow(0);
+    EXPECT_TRUE(t.button("OffdelButton")->isEnabled());
+
     QTest::mouseClick(t.button("OffdelButton"), Qt::LeftButton);
+    EXPECT_EQ(t.asked.last(), QStringLiteral("甲"));
     EXPECT_EQ(grid->model()->rowCount(), 0);
     EXPECT_EQ(t.app.list.ActiveTaskCount(), 0);
-    EXPECT_TRUE(t.button("OffeditButton")->isEnabled());
-    EXPECT_TRUE(t.button("OffdelButton")->isEnabled());
-    QTest::mouseClick(t.button("OffdelButton"), Qt::LeftButton);
-    QTest::mouseClick(t.button("OffeditButton"), Qt::LeftButton);
+    EXPECT_FALSE(t.button("OffeditButton")->isEnabled());
+    EXPECT_FALSE(t.button("OffdelButton")->isEnabled());
+    t.form->OffdelButtonClick();
+    t.form->OffStringGridDblClick();
+    EXPECT_EQ(t.asked.size(), 3);
     EXPECT_TRUE(t.shown.isEmpty());
     EXPECT_TRUE(t.messages.isEmpty());
+
+    // The first task made on the empty tab enables both at once.
+    TTaskEditorForm *e = t.form->OffForm;
+    e->PrepareNew();
+    e->sEdit1->setText(QStringLiteral("丙"));
+    e->Button1Click();
+    EXPECT_EQ(grid->model()->rowCount(), 1);
+    EXPECT_TRUE(grid->selectionModel()->isRowSelected(0));
+    EXPECT_TRUE(t.button("OffeditButton")->isEnabled());
+    EXPECT_TRUE(t.button("OffdelButton")->isEnabled());
+}
+
+TEST(TaskTabs, DeleteQuestionNamesTheTask)
+{
+    EXPECT_EQ(TMainForm::DeleteQuestion(S(u"交水费")), S(u"确定要删除任务“交水费”吗？"));
+    EXPECT_EQ(TMainForm::DeleteQuestion(S(u"\u202Eevil")), S(u"确定要删除任务“evil”吗？"));
 }
 
 TEST(TaskTabs, DoubleClickChangesTheSelectedTask)
@@ -264,6 +303,68 @@ TEST(TaskTabs, DoubleClickChangesTheSelectedTask)
     QTest::keyClick(grid, Qt::Key_Return);
     EXPECT_GE(t.shown.size(), 2);
     EXPECT_EQ(t.titles.last(), S(u"修改执行程序"));
+}
+
+TEST(TaskTabs, SingleClickActivationDesktopsStillNeedADoubleClick)
+{
+    struct SingleClickStyle : QProxyStyle {
+        int styleHint(StyleHint hint, const QStyleOption *o, const QWidget *w, QStyleHintReturn *r) const override
+        {
+            return hint == SH_ItemView_ActivateItemOnSingleClick ? 1 : QProxyStyle::styleHint(hint, o, w, r);
+        }
+    };
+    Tabs t;
+    t.seed = [&] { t.app.insert(Vocab::KindAlarm, QStringLiteral("闹")); };
+    t.create();
+    SingleClickStyle style;
+    t.form->show();
+    t.form->sPageControl1->setCurrentWidget(t.form->sTabSheet3);
+    for (QTableView *grid : {t.form->ClockStringGrid, t.form->MainStringGrid}) {
+        grid->setStyle(&style);
+        const QPoint p = grid->visualRect(grid->model()->index(0, 0)).center();
+        if (grid == t.form->MainStringGrid)
+            t.form->sPageControl1->setCurrentWidget(t.form->sTabSheet1);
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, p);
+        EXPECT_TRUE(t.shown.isEmpty()) << grid->objectName().toStdString();
+        grid->setStyle(nullptr);
+    }
+}
+
+TEST(TaskTabs, DoubleClickOnAHomeRowOpensItsTask)
+{
+    Tabs t;
+    t.seed = [&] {
+        t.app.insert(Vocab::KindAlarm, QStringLiteral("闹钟甲"));
+        TestTask p;
+        p.kind = Vocab::KindProgram;
+        p.title = QStringLiteral("备份");
+        p.memo = QStringLiteral("/usr/bin/backup");
+        InsertTestTask(t.app.dm, p);
+    };
+    t.create();
+    t.form->show();
+    QTableView *home = t.form->MainStringGrid;
+    auto rowCentre = [home](int row) { return home->visualRect(home->model()->index(row, 0)).center(); };
+    QTest::mouseClick(home->viewport(), Qt::LeftButton, {}, rowCentre(0));
+    QTest::mouseDClick(home->viewport(), Qt::LeftButton, {}, rowCentre(0)); // the newest: the program
+    ASSERT_EQ(t.shown.size(), 1);
+    EXPECT_EQ(t.shown.last(), t.form->ExeForm);
+    EXPECT_EQ(t.titles.last(), S(u"修改执行程序"));
+    EXPECT_EQ(t.form->ExeForm->sEdit2->text(), QStringLiteral("/usr/bin/backup"));
+
+    home->setFocus();
+    home->setCurrentIndex(home->model()->index(1, 0));
+    QTest::keyClick(home, Qt::Key_Return);
+    ASSERT_EQ(t.shown.size(), 2);
+    EXPECT_EQ(t.shown.last(), t.form->ClockForm);
+    EXPECT_EQ(t.form->ClockForm->sEdit1->text(), QStringLiteral("闹钟甲"));
+
+    // The blank row of an empty list opens nothing.
+    QSqlQuery(QSqlDatabase::database(t.app.dm.ADOConnection1.connectionName(), false)).exec(QStringLiteral("delete from Task"));
+    t.app.list.AddMaingrid(t.app.dm);
+    QTest::mouseClick(home->viewport(), Qt::LeftButton, {}, rowCentre(0));
+    QTest::mouseDClick(home->viewport(), Qt::LeftButton, {}, rowCentre(0));
+    EXPECT_EQ(t.shown.size(), 2);
 }
 
 TEST(TaskTabs, ChangingAFinishedAlarmMakesItActive)

@@ -20,7 +20,14 @@ namespace {
 class RecordingShell final : public IShell {
 public:
     QStringList calls;
+    bool browser = true; // whether a web browser takes the addresses
     void OpenWebAddress(const QString &a) override { calls << QStringLiteral("web ") + a; }
+    bool TryOpenWebAddress(const QString &a) override
+    {
+        if (browser)
+            OpenWebAddress(a);
+        return browser;
+    }
     void OpenMailAddress(const QString &a) override { calls << QStringLiteral("mail ") + a; }
     void StartProgram(const QString &, const QString &) override {}
     void RunShutdownScript(const QString &) override {}
@@ -118,6 +125,30 @@ TEST(AboutForm, ShowsItsTextAndOpensItsThreeLinks)
     c.ctx.vars.SecondMail = QStringLiteral("deal@example.cn");
     f.show();
     EXPECT_EQ(f.sWebLabel3->caption(), QStringLiteral("deal@example.cn"));
+}
+
+TEST(AboutForm, LinksWithoutABrowserSayWhereToGo)
+{
+    Ctx c;
+    c.shell.browser = false;
+    TAboutForm about(c.ctx);
+    TServerForm feedback(c.ctx);
+    QStringList said;
+    auto answerTheBox = [&] {
+        QTimer::singleShot(0, [&] {
+            if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+                said << box->text();
+                box->accept();
+            }
+        });
+    };
+    answerTheBox();
+    about.sWebLabel1Click();
+    answerTheBox();
+    feedback.Button1Click();
+    const QString head = QString::fromUtf16(u"未找到可用的浏览器，请手动访问：");
+    EXPECT_EQ(said, (QStringList{head + c.ctx.vars.HomePageUrl, head + c.ctx.vars.FeedbackPageUrl}));
+    EXPECT_TRUE(c.shell.calls.isEmpty());
 }
 
 TEST(MessageBoxSeam, ShowsPlainTextWithOrdinaryLineBreaks)

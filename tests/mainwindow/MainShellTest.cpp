@@ -22,6 +22,9 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include "platform/DesktopShell.h"
 #include <gtest/gtest.h>
 
 namespace {
@@ -29,7 +32,14 @@ namespace {
 class RecordingShell final : public IShell {
 public:
     QStringList opened;
+    bool browser = true; // whether a web browser takes the addresses
     void OpenWebAddress(const QString &a) override { opened << a; }
+    bool TryOpenWebAddress(const QString &a) override
+    {
+        if (browser)
+            opened << a;
+        return browser;
+    }
     void OpenMailAddress(const QString &a) override { opened << QStringLiteral("mailto:") + a; }
     void StartProgram(const QString &, const QString &) override {}
     void RunShutdownScript(const QString &) override {}
@@ -63,9 +73,11 @@ struct App {
         f.EndMessageLoop = [this] { ++loopsEnded; };
         WireMainForm(ctx.requests, f);
     }
-    App()
+    explicit App(bool icons = true)
     {
         for (const char *icon : {"icons/tray.png", "icons/tray22.png", "icons/corvina.png"}) {
+            if (!icons)
+                break;
             QFile f(QStringLiteral(CORVINA_ASSETS_DIR "/") + QLatin1String(icon));
             if (f.open(QIODevice::ReadOnly))
                 dir.writeFile(QLatin1String(icon), f.readAll());
@@ -339,6 +351,90 @@ TEST(MainShell, LinkTabsOpenTheirSiteAndReturnHome)
     emit form.sWebLabel1->linkActivated(QStringLiteral("#"));
     EXPECT_EQ(app.shell.opened, (QStringList{app.ctx.vars.LoginPageUrl, app.ctx.vars.SignUpPageUrl}));
     EXPECT_TRUE(app.ctx.vars.SignUpPageUrl.endsWith(QStringLiteral("/do/reg.php")));
+}
+
+TEST(MainShell, LinksWithoutABrowserSayWhereToGo)
+{
+    App app;
+    app.shell.browser = false;
+    TMainForm form(app.ctx);
+    app.wire(form);
+    QStringList said;
+    form.linkMessage = [&](const QString &text) { said << text; };
+    form.show();
+    emit form.loginLabel->linkActivated(QStringLiteral("#"));
+    emit form.sWebLabel1->linkActivated(QStringLiteral("#"));
+    form.N3->trigger();
+    form.sPageControl1->setCurrentIndex(6);
+    waitFor([&] { return form.sPageControl1->currentIndex() == 0; });
+    const QString head = QString::fromUtf16(u"未找到可用的浏览器，请手动访问：");
+    EXPECT_EQ(said, (QStringList{head + app.ctx.vars.LoginPageUrl, head + app.ctx.vars.SignUpPageUrl,
+                                 head + app.ctx.vars.HelpPageUrl, head + app.ctx.vars.SecondSiteUrl}));
+    EXPECT_EQ(form.sPageControl1->currentIndex(), 0); // the link tab still goes back home
+    app.shell.browser = true;
+    said.clear();
+    form.N3->trigger();
+    EXPECT_TRUE(said.isEmpty());
+}
+
+TEST(DesktopShell, NoBrowserOnThePathIsReportedNotIgnored)
+{
+    QTemporaryDir empty;
+    const QByteArray path = qgetenv("PATH"), browser = qgetenv("BROWSER");
+    qputenv("PATH", empty.path().toUtf8());
+    qunsetenv("BROWSER");
+    DesktopShell shell;
+    EXPECT_FALSE(WebBrowserAvailable());
+    EXPECT_FALSE(shell.TryOpenWebAddress(QStringLiteral("https://example.invalid/")));
+    qputenv("BROWSER", "true"); // a browser named by the session counts, when xdg-open is there
+    const bool xdgOpen = !QStandardPaths::findExecutable(QStringLiteral("xdg-open"), {QString::fromUtf8(path).split(u':')}).isEmpty();
+    qputenv("PATH", path);
+    if (xdgOpen)
+        EXPECT_TRUE(WebBrowserAvailable());
+    if (browser.isNull())
+        qunsetenv("BROWSER");
+    else
+        qputenv("BROWSER", browser);
+}
+
+TEST(MainShell, NoTrayIconNoHiding)
+{
+    {
+        App app(false); // the icon files are missing: the icon has no picture
+        app.ctx.vars.CloseExits = false;
+        TMainForm form(app.ctx);
+        app.wire(form);
+        form.TrayAvailable = [] { return true; };
+        form.show();
+        EXPECT_FALSE(form.TrayIconShown());
+        EXPECT_TRUE(form.WMSysCommand(SysCommand::ScMinimize));
+        EXPECT_TRUE(form.isVisible());
+        EXPECT_TRUE(form.WMSysCommand(SysCommand::ScClose));
+        EXPECT_TRUE(form.isVisible());
+        form.ShowFromTray();
+        form.HideToTray();
+        EXPECT_TRUE(form.isVisible());
+        EXPECT_TRUE(form.isMinimized());
+    }
+    {
+        App app; // a tray that comes up after start-up gets the icon
+        TMainForm form(app.ctx);
+        app.wire(form);
+        bool tray = false;
+        form.TrayAvailable = [&] { return tray; };
+        form.show();
+        ASSERT_TRUE(form.TrayTimer);
+        EXPECT_TRUE(form.TrayTimer->isActive());
+        EXPECT_TRUE(form.WMSysCommand(SysCommand::ScMinimize));
+        EXPECT_TRUE(form.isVisible());
+        form.ShowFromTray();
+        tray = true;
+        QMetaObject::invokeMethod(form.TrayTimer, "timeout");
+        EXPECT_TRUE(form.CnTrayIcon1->isVisible());
+        EXPECT_FALSE(form.TrayTimer->isActive());
+        EXPECT_TRUE(form.WMSysCommand(SysCommand::ScMinimize));
+        EXPECT_FALSE(form.isVisible());
+    }
 }
 
 TEST(MainShell, StatusBarAndChimeFollowTheClock)

@@ -14,7 +14,10 @@
 #include <QLabel>
 #include <QTemporaryDir>
 #include <QFile>
+#include <QComboBox>
+#include <QInputMethodEvent>
 #include <QPlainTextEdit>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -124,10 +127,11 @@ TEST(TodayForm, MenuCommandsStoreTheirKeysWithSingleTicks)
     EXPECT_EQ(checkedIndex(form.skinItems, 5), 4);
     EXPECT_EQ(form.pictureFile(), n.dir.file(QStringLiteral("Skin/Pencil.png")));
 
-    // 透明 waits for the next showing
+    // 透明 shows at once
     form.N3->trigger();
     EXPECT_EQ(n.today("formtype"), QStringLiteral("1"));
-    EXPECT_FALSE(form.seeThrough());
+    EXPECT_TRUE(form.seeThrough());
+    EXPECT_FALSE(form.mask().isEmpty());
     form.N2->trigger();
     EXPECT_FALSE(form.isVisible());
     form.show();
@@ -148,7 +152,9 @@ TEST(TodayForm, StoredValuesOutsideTheTablesOrNotNumbersChangeNothing)
     EXPECT_TRUE(form.pictureFile().isEmpty());
     EXPECT_EQ(form.NoteColor, 1); // not a number: the default
     EXPECT_EQ(form.formColor(), QColor(0, 78, 152));
-    EXPECT_TRUE(form.N3->isChecked());
+    // an unknown mode keeps the window's mode, and the tick says which one that is
+    EXPECT_EQ(form.N3->isChecked(), form.seeThrough());
+    EXPECT_EQ(form.N5->isChecked(), !form.seeThrough());
     form.skinItems[1]->trigger(); // a missing picture shows none, without complaint
     EXPECT_EQ(checkedIndex(form.skinItems, 5), 1);
 }
@@ -236,7 +242,7 @@ TEST(TodayForm, OpensFittedToItsTextWhateverHeightsWereStored)
     }
 }
 
-TEST(TodayForm, SizeFollowsTheTextOneKeyBehind)
+TEST(TodayForm, SizeFollowsEveryChangeOfTheTextAtOnce)
 {
     Note n;
     n.dir.writeFile(QStringLiteral("Config/Today.txt"), "a\r\n");
@@ -245,11 +251,120 @@ TEST(TodayForm, SizeFollowsTheTextOneKeyBehind)
     form.Memo1->moveCursor(QTextCursor::End);
     EXPECT_EQ(form.Memo1->height(), 42);
     QTest::keyClick(form.Memo1, Qt::Key_Return);
-    QTest::keyClick(form.Memo1, Qt::Key_B); // sized for "a" and an empty last line: still one line
-    EXPECT_EQ(form.Memo1->height(), 42);
-    QTest::keyClick(form.Memo1, Qt::Key_C); // now the second line is counted
+    QTest::keyClick(form.Memo1, Qt::Key_B); // the new last line counts as soon as it has a letter
     EXPECT_EQ(form.Memo1->height(), 60);
-    EXPECT_EQ(form.Memo1->toPlainText(), QStringLiteral("a\nbc"));
+    EXPECT_EQ(form.Memo1->toPlainText(), QStringLiteral("a\nb"));
+
+    // Chinese comes from an input method, not as key presses.
+    QInputMethodEvent commit;
+    commit.setCommitString(QString::fromUtf16(u"\n交水费"));
+    QCoreApplication::sendEvent(form.Memo1, &commit);
+    EXPECT_EQ(form.Memo1->toPlainText(), QString::fromUtf16(u"a\nb\n交水费"));
+    EXPECT_EQ(form.Memo1->height(), 78);
+    form.Memo1->undo();
+    EXPECT_EQ(form.Memo1->height(), 60);
+}
+
+TEST(TodayForm, NeverTallerThanTheScreen)
+{
+    Note n;
+    QByteArray many;
+    for (int i = 0; i < 2000; ++i)
+        many += "line\r\n";
+    n.dir.writeFile(QStringLiteral("Config/Today.txt"), many);
+    TTodayForm form(n.ctx);
+    form.show();
+    const int avail = form.screen()->availableGeometry().height();
+    EXPECT_LE(form.height(), avail);
+    EXPECT_GT(form.height(), avail - 40);
+    EXPECT_EQ(form.Memo1->verticalScrollBarPolicy(), Qt::ScrollBarAsNeeded); // the rest scrolls
+    EXPECT_EQ(form.Memo1->toPlainText().count(QLatin1Char('\n')), 1999);
+    EXPECT_FALSE(form.Memo1->isReadOnly());
+}
+
+TEST(TodayForm, AHugeTextFileIsShownReadOnlyAndNeverWritten)
+{
+    Note n;
+    QByteArray huge = "first line\r\n";
+    huge += QByteArray(3 * 1024 * 1024, 'x');
+    n.dir.writeFile(QStringLiteral("Config/Today.txt"), huge);
+    TTodayForm form(n.ctx);
+    form.show();
+    EXPECT_TRUE(form.Memo1->isReadOnly());
+    EXPECT_TRUE(form.Memo1->toPlainText().startsWith(QStringLiteral("first line\n")));
+    EXPECT_EQ(form.Memo1->toPlainText().size(), 11 + TodayLineShown + 1); // the long line cut, with "…"
+    EXPECT_EQ(form.AdvSmoothPanel1->Caption, TooLargeCaption());
+    EXPECT_TRUE(form.AdvSmoothPanel1->toolTip().contains(QStringLiteral("1 MB")));
+    EXPECT_LE(form.height(), form.screen()->availableGeometry().height());
+    EXPECT_TRUE(form.SaveNote());
+    form.close();
+    EXPECT_EQ(n.dir.readFile(QStringLiteral("Config/Today.txt")), huge);
+
+    // Back under the limit, the note is editable again at its next showing.
+    n.dir.writeFile(QStringLiteral("Config/Today.txt"), "small\r\n");
+    form.show();
+    EXPECT_FALSE(form.Memo1->isReadOnly());
+    EXPECT_EQ(form.Memo1->toPlainText(), QStringLiteral("small"));
+}
+
+TEST(TodayNote, LargeFilesAndLongLinesAreReadForShowingOnly)
+{
+    TestProgramDir dir;
+    struct Case {
+        QByteArray file;
+        bool tooLarge;
+        int shownSize; // characters read
+    } cases[] = {
+        {QByteArray("short\r\n"), false, 5},
+        {QByteArray(TodayLineLimit, 'x'), false, TodayLineLimit},
+        {QByteArray(TodayLineLimit + 1, 'x'), true, TodayLineShown + 1},
+        {QByteArray(TodayTextLimit / 16, 'y').append("\r\n").repeated(17), true, -1},
+    };
+    for (const Case &c : cases) {
+        dir.writeFile(QStringLiteral("Config/Today.txt"), c.file);
+        const TodayText t = ReadTodayText(dir.path());
+        EXPECT_TRUE(t.found);
+        EXPECT_EQ(t.tooLarge, c.tooLarge) << c.file.size();
+        if (c.shownSize >= 0)
+            EXPECT_EQ(t.text.size(), c.shownSize) << c.file.size();
+        else
+            EXPECT_LE(t.text.size(), TodayTextLimit);
+    }
+}
+
+TEST(TodayNote, HeightsAreCappedByTheTextBox)
+{
+    const NoteHeights h = FitNoteHeight(100, 12); // memo 1824, panel 1854, form 2027
+    const NoteHeights c = CapNoteHeights(h, 800);
+    EXPECT_EQ(c.form, 800);
+    EXPECT_EQ(c.panel - c.memo, h.panel - h.memo);
+    EXPECT_EQ(c.form - c.panel, h.form - h.panel);
+    const NoteHeights small = FitNoteHeight(2, 12);
+    EXPECT_EQ(CapNoteHeights(small, 800).form, small.form);
+    EXPECT_EQ(CapNoteHeights(small, 100).memo, 24); // never below one line's worth
+}
+
+TEST(FontDialog, CancellingTheCustomColourKeepsTheColour)
+{
+    TFontDialog dlg;
+    dlg.setColor(QColor(0, 128, 0));
+    auto *box = dlg.findChild<QComboBox *>(QStringLiteral("FontColor"));
+    ASSERT_TRUE(box);
+    QColor offered;
+    dlg.pickColor = [&](const QColor &initial) {
+        offered = initial;
+        return QColor(); // 取消
+    };
+    const int custom = box->count() - 1;
+    box->setCurrentIndex(custom);
+    emit box->activated(custom);
+    EXPECT_EQ(offered, QColor(0, 128, 0));
+    EXPECT_EQ(dlg.color(), QColor(0, 128, 0));
+
+    dlg.pickColor = [](const QColor &) { return QColor(12, 34, 56); };
+    box->setCurrentIndex(custom);
+    emit box->activated(box->count() - 1);
+    EXPECT_EQ(dlg.color(), QColor(12, 34, 56));
 }
 
 TEST(TodayForm, TypedTextIsSavedSoonAfterTypingAndOnEveryEnding)

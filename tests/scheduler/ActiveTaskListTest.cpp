@@ -148,3 +148,14 @@ TEST(DueKey, ReadsOnlyTheExactTexts)
             << c.code << " " << c.date << " " << c.time;
     }
 }
+
+TEST(ActiveTaskList, ShownColumnsLeaveOutDirectionControls)
+{
+    Fixture f;
+    TestTask t;
+    t.title = QString::fromUtf16(u"\u202Eevil");
+    InsertTestTask(f.dm, t);
+    f.list.AddMaingrid(f.dm);
+    EXPECT_EQ(f.list.data(f.list.index(0, TActiveTaskList::ColLabel)).toString(), QString::fromUtf16(u"[闹钟]evil"));
+    EXPECT_EQ(f.list.row(0)[TActiveTaskList::ColLabel], QString::fromUtf16(u"[闹钟]\u202Eevil")); // the alerts read this
+}

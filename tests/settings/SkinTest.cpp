@@ -4,6 +4,8 @@
 #include "support/TestSupport.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QStyleOptionButton>
 #include <QDir>
 #include <QLabel>
 #include <QPushButton>
@@ -89,6 +91,39 @@ TEST(SkinManager, SettingTheNameReskinsTheWholeProgram)
     s.skins.setSkinName(QString());
     EXPECT_TRUE(qApp->styleSheet().isEmpty());
     EXPECT_FALSE(s.skins.skinFound());
+}
+
+TEST(SkinManager, ACheckBoxLooksLikeACheckBoxInEverySkin)
+{
+    // The lunar box of the editors is a check box: square and ticked, never a radio
+    // button's round dot.
+    TestProgramDir dir;
+    const QString skinDir = dir.file(QStringLiteral("Skin/"));
+    auto indicator = [](QAbstractButton *b, QStyle::SubElement element) {
+        b->setChecked(true);
+        b->resize(80, 20);
+        b->ensurePolished();
+        QStyleOptionButton opt;
+        opt.initFrom(b);
+        const QRect r = b->style()->subElementRect(element, &opt, b);
+        return b->grab().toImage().copy(r);
+    };
+    for (const QString &name : TSkinManager::InternalSkinNames()) {
+        SCOPED_TRACE(name.toStdString());
+        qApp->setStyleSheet(TSkinManager::SkinText(skinDir, name));
+        QCheckBox box(QStringLiteral("农历"));
+        QRadioButton radio(QStringLiteral("单次"));
+        const QImage b = indicator(&box, QStyle::SE_CheckBoxIndicator);
+        const QImage r = indicator(&radio, QStyle::SE_RadioButtonIndicator);
+        ASSERT_FALSE(b.isNull());
+        ASSERT_EQ(b.size(), r.size());
+        // square: the corner carries the border like the middle of the top edge
+        EXPECT_EQ(b.pixelColor(0, 0), b.pixelColor(b.width() / 2, 0));
+        EXPECT_NE(r.pixelColor(0, 0), r.pixelColor(r.width() / 2, 0));
+        // and ticked, not dotted: the two checked indicators differ inside
+        EXPECT_NE(b.copy(1, 1, b.width() - 2, b.height() - 2), r.copy(1, 1, r.width() - 2, r.height() - 2));
+    }
+    qApp->setStyleSheet(QString());
 }
 
 TEST(StylesetForm, ShapeAndDistinctPreviews)

@@ -1,0 +1,41 @@
+#pragma once
+// The editors' date and time fields, taking what is typed as typed: digits overwrite
+// the field from the caret (from its start when it is all selected), a separator jumps
+// to the next part, and the text is read as a whole when the field is left or Enter is
+// pressed. An impossible text (2027-02-30, 25:00:00) is then refused visibly: a tip
+// says so and the value from before the typing comes back.
+#include <QDateEdit>
+#include <QTimeEdit>
+
+class QLineEdit;
+
+class TTypedDateEdit : public QDateEdit {
+public:
+    explicit TTypedDateEdit(QWidget *parent = nullptr);
+    // The tip of the last refusal; empty when the last text was taken.
+    QString refusal() const { return m_refusal; }
+
+protected:
+    void keyPressEvent(QKeyEvent *e) override;
+    void focusOutEvent(QFocusEvent *e) override;
+
+private:
+    bool take();
+    QString m_refusal;
+    int m_typedInPart = 0; // digits typed into the part at the caret
+};
+
+class TTypedTimeEdit : public QTimeEdit {
+public:
+    explicit TTypedTimeEdit(QWidget *parent = nullptr);
+    QString refusal() const { return m_refusal; }
+
+protected:
+    void keyPressEvent(QKeyEvent *e) override;
+    void focusOutEvent(QFocusEvent *e) override;
+
+private:
+    bool take();
+    QString m_refusal;
+    int m_typedInPart = 0; // digits typed into the part at the caret
+};

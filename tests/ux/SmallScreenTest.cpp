@@ -1,0 +1,54 @@
+// A 1280 x 800 screen at scale factor 2: a desktop of 640 x 400. Every window opens
+// wholly on it.
+#include "editors/UiFixture.h"
+
+#include "mainwindow/MainUnit.h"
+#include "note/TodayUnit.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QScreen>
+#include <QScrollArea>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+TEST(SmallScreen, MainWindowAndNoteOpenWhollyOnTheDesktop)
+{
+    UiApp app;
+    QScreen *screen = QGuiApplication::primaryScreen();
+    ASSERT_EQ(screen->devicePixelRatio(), 2.0);
+    const QRect avail = screen->availableGeometry();
+    ASSERT_LT(avail.width(), 644 + 8); // too narrow for the designed window
+
+    TMainForm form(app.ctx);
+    form.show();
+    EXPECT_TRUE(avail.contains(form.frameGeometry()));
+    // the whole design is still there, scrolled
+    auto *area = form.findChild<QScrollArea *>(QStringLiteral("MainScrollArea"));
+    ASSERT_TRUE(area);
+    EXPECT_EQ(area->widget()->size(), QSize(644, 388));
+    EXPECT_TRUE(area->widget()->isAncestorOf(form.sPageControl1));
+    EXPECT_TRUE(form.sPageControl1->isVisible());
+
+    TTodayForm note(app.ctx); // placed at (760, 0) for a wide screen
+    note.show();
+    EXPECT_TRUE(avail.contains(note.frameGeometry()))
+        << note.frameGeometry().x() << "," << note.frameGeometry().y() << " " << note.width() << "x" << note.height();
+}
+
+int main(int argc, char **argv)
+{
+    QTemporaryDir dir;
+    const QString config = dir.filePath(QStringLiteral("screen.json"));
+    QFile f(config);
+    if (!f.open(QIODevice::WriteOnly))
+        return 2;
+    f.write(R"({"screens":[{"name":"small","x":0,"y":0,"width":1280,"height":800,"logicalDpi":96,"logicalBaseDpi":96,"dpr":1}]})");
+    f.close();
+    qputenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + config).toUtf8());
+    qputenv("QT_SCALE_FACTOR", "2");
+    QApplication a(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
