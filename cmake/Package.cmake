@@ -14,6 +14,8 @@ install(TARGETS CorvinaDesktop RUNTIME DESTINATION ${_dest})
 install(DIRECTORY ${_assets}/Music ${_assets}/Skin ${_assets}/icons DESTINATION ${_dest})
 install(DIRECTORY ${_assets}/AD/Ads DESTINATION ${_dest}/AD)
 install(FILES ${_assets}/Config/down.sh DESTINATION ${_dest}/Config)
+# Qt's own Chinese texts, copied into the program folder by the build
+install(DIRECTORY ${CORVINA_PROGRAM_DIR}/translations DESTINATION ${_dest} OPTIONAL)
 # Tells the program its data lives per user, even for a user who could write the folder.
 install(FILES ${_assets}/package/installed-from-package DESTINATION ${_dest} RENAME .installed-from-package)
 

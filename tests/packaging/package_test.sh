@@ -72,6 +72,7 @@ for f in Config/MainConfig.ini Config/FontConfig.ini Config/Today.txt CorvinaDes
 done
 grep -q ' ./opt/qingque/Skin/..*[^/]$' "$work/list" || fail "no skins"
 grep -q ' ./opt/qingque/AD/Ads/..*[^/]$' "$work/list" || fail "no fallback pages"
+grep -q ' ./opt/qingque/translations/qtbase_zh_CN.qm$' "$work/list" || fail "no Chinese translations of Qt's own texts"
 
 # ---- unpack
 root="$work/root"
