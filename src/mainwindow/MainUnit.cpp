@@ -4,9 +4,13 @@
 #include "data/DataUnit.h"
 #include "platform/Clock.h"
 #include "scheduler/ActiveTaskList.h"
+#include "scheduler/DueCheck.h"
+#include "scheduler/MissedReminders.h"
+#include "scheduler/Overdue.h"
 #include "scheduler/StatusTicker.h"
 
 #include <QCloseEvent>
+#include <QColor>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -123,7 +127,8 @@ void TMainForm::buildHomeTab()
 
     MainStringGrid = named(new QTableView(sTabSheet1), "MainStringGrid");
     MainStringGrid->setGeometry(8, 22, 414, 150);
-    MainStringGrid->setModel(m_ctx.activeList);
+    if (m_ctx.activeList)
+        showOverdue(MainStringGrid, TOverdueProxy::ForActiveList(m_ctx.activeList, MainStringGrid));
     MainStringGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
     MainStringGrid->setSelectionMode(QAbstractItemView::SingleSelection);
     MainStringGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -161,6 +166,15 @@ void TMainForm::FormCreate()
     }
 }
 
+void TMainForm::showOverdue(QTableView *grid, TOverdueProxy *look)
+{
+    look->setOverdueForeground(QColor(0xC0, 0x50, 0x4D)); // a muted red, readable on light and dark skins
+    if (m_ctx.clock)
+        look->setNow(m_ctx.clock->now());
+    grid->setModel(look);
+    OverdueLooks << look;
+}
+
 void TMainForm::AddMaingrid()
 {
     m_ctx.activeList->AddMaingrid(*m_ctx.data);
@@ -190,6 +204,8 @@ void TMainForm::closeEvent(QCloseEvent *e)
 void TMainForm::FormClose()
 {
     emit m_ctx.requests.saveNoteRequested(nullptr);
+    if (WatchMark && DueCheck && DueCheck->lastCovered().isValid())
+        WatchMark->Save(DueCheck->lastCovered());
 }
 
 // setupWebPanels: webpanels/MainWebPanels.cpp
