@@ -16,11 +16,30 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QStyledItemDelegate>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTimer>
 
 namespace {
+// The due-time column of an overdue row: when the text is wider than the column, the
+// time is shortened and the mark stays whole.
+class TOverdueDueDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        if (!index.data(Overdue::Role).toBool() || !option->text.endsWith(Overdue::Mark))
+            return;
+        const QString due = option->text.chopped(Overdue::Mark.size());
+        const int room = option->rect.width() - option->fontMetrics.horizontalAdvance(Overdue::Mark) - 8;
+        option->text = option->fontMetrics.elidedText(due, Qt::ElideRight, qMax(0, room)) + Overdue::Mark;
+    }
+};
+
 template <class W>
 W *named(W *w, const char *name)
 {
@@ -172,6 +191,8 @@ void TMainForm::showOverdue(QTableView *grid, TOverdueProxy *look)
     if (m_ctx.clock)
         look->setNow(m_ctx.clock->now());
     grid->setModel(look);
+    if (look->dueColumn() >= 0)
+        grid->setItemDelegateForColumn(look->dueColumn(), new TOverdueDueDelegate(grid));
     OverdueLooks << look;
 }
 

@@ -54,6 +54,7 @@ public:
     // What ForegroundRole answers for an overdue row (a colour, from the window side).
     void setOverdueForeground(const QVariant &v) { m_foreground = v; }
     bool isOverdueRow(int row) const;
+    int dueColumn() const { return m_dueColumn; }
 
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
 
