@@ -76,6 +76,16 @@ QVector<TMissed> Collect(const QVector<Row> &rows, const QDateTime &from, const 
     return out;
 }
 
+QVector<TMissed> Collect(const QVector<Row> &rows, const TSpan &span)
+{
+    if (span.isEmpty())
+        return {};
+    QVector<TMissed> out = Collect(rows, span.from, span.to);
+    if (span.onceOnly)
+        out.removeIf([](const TMissed &m) { return !m.once(); });
+    return out;
+}
+
 void Merge(QVector<TMissed> &listed, const QVector<TMissed> &fresh)
 {
     for (const TMissed &f : fresh) {
@@ -90,9 +100,14 @@ void Merge(QVector<TMissed> &listed, const QVector<TMissed> &fresh)
 
 TSpan Unwatched(const QDateTime &lastWatched, const QDateTime &now, bool startUp)
 {
-    if (!lastWatched.isValid() || !now.isValid())
+    if (!now.isValid())
         return {};
     const QDateTime cur = now.addMSecs(-now.time().msec());
+    if (!lastWatched.isValid()) {
+        if (!startUp)
+            return {};
+        return {cur.addDays(-LookBackDays).addSecs(-1), cur, true};
+    }
     const qint64 gap = lastWatched.secsTo(cur);
     if (gap <= 1) // nothing in between, or the clock was set back
         return {};

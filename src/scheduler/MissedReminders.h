@@ -40,12 +40,18 @@ void Merge(QVector<TMissed> &listed, const QVector<TMissed> &fresh);
 
 // The span of seconds a tick at now leaves unwatched after the last watched second:
 // at start-up every second in between, later only a gap the tick does not catch up.
-// Invalid `from` when there is nothing to collect (no last second, clock set back).
+// A start-up without a last watched second (a first run, a lost settings file) looks
+// back the whole LookBackDays for one-shot tasks only: one still active past its moment
+// was never answered, while a recurring one may well have been shown by an earlier run.
+// Invalid `from` when there is nothing to collect (clock set back, no gap).
 struct TSpan {
     QDateTime from, to; // both exclusive
+    bool onceOnly = false;
     bool isEmpty() const { return !from.isValid(); }
 };
 TSpan Unwatched(const QDateTime &lastWatched, const QDateTime &now, bool startUp);
+// Collect over a span, honouring its onceOnly.
+QVector<TMissed> Collect(const QVector<TActiveTaskList::Row> &rows, const TSpan &span);
 
 // The last watched second, kept in Config/MainConfig.ini as "yyyy-MM-dd HH:mm:ss".
 inline const QString MarkSection = QStringLiteral("System");

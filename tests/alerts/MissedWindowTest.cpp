@@ -142,16 +142,18 @@ TEST(MissedWindow, AtStartUpListsWhatFellDueSinceTheLastWatchedSecondAndRunsNoth
     EXPECT_TRUE(app.shell.calls.isEmpty());
 }
 
-TEST(MissedWindow, NothingWithoutALastWatchedSecondOrAfterShortGaps)
+TEST(MissedWindow, AFirstRunListsOneShotsOnlyAndShortGapsNothing)
 {
     App app;
     app.add(u"闹钟", u"起床", "1", "2026-12-11", "09:00:00");
+    app.add(u"闹钟", u"每天", "3", "2026-12-11", "09:00:00");
     app.form->CheckTimerTimer();
-    EXPECT_FALSE(app.missed());
+    EXPECT_EQ(app.listed(), QStringList{"[闹钟]起床|阳历|2026-12-11 09:00:00"});
     EXPECT_EQ(app.mark(), QStringLiteral("2026-12-11 20:00:00"));
+    app.missed()->Button4->click();
     app.clock.advanceSecs(60); // caught up by the tick itself
     app.form->CheckTimerTimer();
-    EXPECT_FALSE(app.missed());
+    EXPECT_FALSE(app.missed()->isVisible());
     EXPECT_EQ(app.mark(), QStringLiteral("2026-12-11 20:01:00"));
     app.clock.advanceSecs(30);
     app.form->CheckTimerTimer();
@@ -164,6 +166,7 @@ TEST(MissedWindow, GapsDuringARunJoinTheOneOpenWindow)
 {
     App app;
     app.form->CheckTimerTimer();
+    EXPECT_FALSE(app.missed()); // nothing to list: no window at all
     const QString a = app.add(u"闹钟", u"甲", "1", "2026-12-11", "20:05:00");
     app.add(u"闹钟", u"每小时", "2", "2026-12-01", "00:30:00");
     app.clock.set(at(11, 20, 10, 0)); // a suspend

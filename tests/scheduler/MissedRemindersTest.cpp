@@ -146,7 +146,7 @@ TEST(MissedReminders, UnwatchedSpanAtStartUpAndAfterLongGaps)
         bool startUp;
         bool span;
     } cases[] = {
-        {{}, true, false},                 // never watched before
+        {{}, false, false},
         {cur.addSecs(-1), true, false},    // nothing in between
         {cur.addSecs(-2), true, true},     // a quick restart still leaves one second
         {cur.addSecs(10), true, false},    // clock set back
@@ -161,8 +161,29 @@ TEST(MissedReminders, UnwatchedSpanAtStartUpAndAfterLongGaps)
         if (!s.isEmpty()) {
             EXPECT_EQ(s.from, c.last);
             EXPECT_EQ(s.to, cur);
+            EXPECT_FALSE(s.onceOnly);
         }
     }
+}
+
+TEST(MissedReminders, AFirstStartListsOnlyOneShotTasksOfTheLastWeek)
+{
+    const QDateTime now = at(2026, 12, 11, 20, 0, 0);
+    const Missed::TSpan span = Missed::Unwatched({}, now, true);
+    ASSERT_FALSE(span.isEmpty());
+    EXPECT_TRUE(span.onceOnly);
+    const QVector<Row> rows = {
+        makeRow(u"闹钟", "1", S, "2026-12-04", "20:00:00", 1),
+        makeRow(u"闹钟", "1", S, "2026-12-04", "19:59:59", 2), // more than a week back
+        makeRow(u"闹钟", "3", S, "2026-12-01", "09:00:00", 3),
+        makeRow(u"关机", "1", S, "2026-12-11", "19:00:00", 4),
+    };
+    const auto got = Missed::Collect(rows, span);
+    ASSERT_EQ(got.size(), 2);
+    EXPECT_EQ(got[0].id, QStringLiteral("1"));
+    EXPECT_EQ(got[1].id, QStringLiteral("4"));
+    EXPECT_EQ(Missed::Collect(rows, Missed::Unwatched(now.addDays(-1), now, true)).size(), 2); // 3 and 4
+    EXPECT_TRUE(Missed::Collect(rows, Missed::TSpan{}).isEmpty());
 }
 
 TEST(MissedReminders, WatchMarkIsWrittenAtMostOnceAMinuteAndAlwaysAtExit)
