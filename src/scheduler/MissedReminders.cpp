@@ -12,6 +12,8 @@ using Row = TActiveTaskList::Row;
 
 bool TMissed::once() const { return xh == Vocab::RepeatOnce; }
 
+bool DueAt(const Row &row, const QDateTime &second) { return IsRowDue(row, TSecondTexts::of(second)); }
+
 namespace {
 
 // Which rows are listed at all: every one-shot; of the recurring ones only those that
@@ -28,7 +30,7 @@ bool listed(const QString &kind, int xh)
 // The latest second in (lo, hi) at which the row falls due, by the due check's rule.
 std::optional<QDateTime> latestDue(const Row &row, int xh, const QTime &t, const QDateTime &lo, const QDateTime &hi)
 {
-    auto dueAt = [&](const QDateTime &s) { return s > lo && s < hi && IsRowDue(row, TSecondTexts::of(s)); };
+    auto dueAt = [&](const QDateTime &s) { return s > lo && s < hi && DueAt(row, s); };
     if (xh == 2) {
         // Hourly: only minutes and seconds count, so the candidates are an hour apart.
         QDateTime s(hi.date(), QTime(hi.time().hour(), t.minute(), t.second()));

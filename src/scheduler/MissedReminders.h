@@ -26,6 +26,10 @@ struct TMissed {
     bool once() const;
 };
 
+// Whether the due check raises the row at that second: the one place the missed list
+// and the overdue mark ask its rule (asked once per day and task, never per second).
+bool DueAt(const TActiveTaskList::Row &row, const QDateTime &second);
+
 // The occurrences strictly after `from` and strictly before `to` (and no more than
 // LookBackDays before `to`), oldest first: each one-shot task of any kind, and the
 // latest occurrence of each recurring alarm, schedule entry and daily countdown.

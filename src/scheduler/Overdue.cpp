@@ -1,7 +1,7 @@
 #include "scheduler/Overdue.h"
 
 #include "data/TaskVocabulary.h"
-#include "scheduler/DueCheck.h"
+#include "scheduler/MissedReminders.h"
 
 namespace Overdue {
 
@@ -28,7 +28,7 @@ std::optional<QDateTime> lunarMoment(const TOnceFields &f, const QDate &date, co
     const QDate last(date.year() + 1, 12, 31);
     for (QDate d(date.year(), 1, 1); d <= last; d = d.addDays(1)) {
         const QDateTime s(d, time);
-        if (IsRowDue(row, TSecondTexts::of(s))) {
+        if (Missed::DueAt(row, s)) {
             found = s;
             break;
         }
