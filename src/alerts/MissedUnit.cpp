@@ -52,14 +52,17 @@ void TMissedForm::AddMissed(const QVector<Missed::TMissed> &fresh)
 {
     if (fresh.isEmpty())
         return;
+    QStringList select = isVisible() ? selectedIds() : QStringList();
+    for (const Missed::TMissed &m : fresh)
+        select << m.id;
     Missed::Merge(m_items, fresh);
-    fill();
+    fill(select);
     show();
     raise();
     activateWindow();
 }
 
-void TMissedForm::fill()
+void TMissedForm::fill(const QStringList &selectIds)
 {
     MissedGrid->setRowCount(int(m_items.size()));
     for (int r = 0; r < m_items.size(); ++r) {
@@ -73,7 +76,11 @@ void TMissedForm::fill()
             MissedGrid->setItem(r, c, item);
         }
     }
-    MissedGrid->selectAll();
+    MissedGrid->clearSelection();
+    for (int r = 0; r < m_items.size(); ++r)
+        if (selectIds.contains(m_items[r].id))
+            MissedGrid->selectionModel()->select(MissedGrid->model()->index(r, 0),
+                                                 QItemSelectionModel::Select | QItemSelectionModel::Rows);
 }
 
 QStringList TMissedForm::selectedIds() const
@@ -88,19 +95,23 @@ template <class Answer>
 void TMissedForm::answerSelected(Answer answer)
 {
     // By id: an answer reloads the active list, which may prune rows under us.
-    for (const QString &id : selectedIds()) {
+    const QStringList ids = selectedIds();
+    QStringList failed;
+    for (const QString &id : ids) {
         const auto it = std::find_if(m_items.cbegin(), m_items.cend(),
                                      [&](const Missed::TMissed &m) { return m.id == id; });
         if (it == m_items.cend())
             continue;
         const Missed::TMissed item = *it;
         const Alerts::TAnswer a = answer(item);
-        if (!a)
-            continue; // a failure keeps the row, to be tried again
+        if (!a) {
+            failed << id; // the row stays, selected, to be tried again
+            continue;
+        }
         Alerts::AskReload(m_ctx, a);
         m_items.removeIf([&](const Missed::TMissed &m) { return m.id == id; });
     }
-    fill();
+    fill(failed);
     if (m_items.isEmpty())
         hide();
 }
@@ -120,7 +131,7 @@ void TMissedForm::Button4Click()
 {
     // What is left stays as it is: the one-shot tasks show as overdue in the lists.
     m_items.clear();
-    fill();
+    fill({});
     hide();
 }
 
@@ -137,7 +148,7 @@ void TMissedForm::pruneFinished()
     m_items.removeIf([this](const Missed::TMissed &m) { return !m_ctx.activeList->containsId(m.id); });
     if (m_items.size() == before)
         return;
-    fill();
+    fill(selectedIds());
     if (m_items.isEmpty())
         hide();
 }

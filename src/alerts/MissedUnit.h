@@ -23,7 +23,9 @@ public:
     void AddMissed(const QVector<Missed::TMissed> &fresh);
     const QVector<Missed::TMissed> &items() const { return m_items; }
 
-    QTableWidget *MissedGrid = nullptr; // 任务名称, 时间类型, 到期时间; every row selected at first
+    // 任务名称, 时间类型, 到期时间; rows that join the list come selected, the user's
+    // choice among the others is kept.
+    QTableWidget *MissedGrid = nullptr;
     QPushButton *Button1 = nullptr;     // 完成
     QPushButton *Button3 = nullptr;     // 延时
     QComboBox *sComboBox1 = nullptr;    // the twelve delays
@@ -41,7 +43,8 @@ private:
     template <class Answer>
     void answerSelected(Answer answer);
     QStringList selectedIds() const;
-    void fill();
+    // Refills the grid from the items; the rows of these ids come out selected.
+    void fill(const QStringList &selectIds);
     void pruneFinished();
 
     TAppContext &m_ctx;

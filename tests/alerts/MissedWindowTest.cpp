@@ -128,8 +128,11 @@ TEST(MissedWindow, AtStartUpListsWhatFellDueSinceTheLastWatchedSecondAndRunsNoth
     EXPECT_EQ(app.listed().size(), 3);
     EXPECT_TRUE(app.list.containsId(QString::number(later.toInt() + 2))); // the copy
 
-    // 完成 on the rest (every row is selected again): the shutdown and the program are
-    // finished without running; the recurring entry stays as it is.
+    EXPECT_TRUE(f->MissedGrid->selectionModel()->selectedRows().isEmpty()); // the rest waits for a choice
+
+    // 完成 on the rest: the shutdown and the program are finished without running; the
+    // recurring entry stays as it is.
+    f->MissedGrid->selectAll();
     QTest::mouseClick(f->Button1, Qt::LeftButton);
     EXPECT_EQ(app.stype(off), QStringLiteral("1"));
     EXPECT_EQ(app.stype(exe), QStringLiteral("1"));
@@ -174,6 +177,7 @@ TEST(MissedWindow, GapsDuringARunJoinTheOneOpenWindow)
     ASSERT_TRUE(app.missed());
     EXPECT_EQ(app.listed(), QStringList{"[闹钟]甲|阳历|2026-12-11 20:05:00"});
 
+    app.missed()->MissedGrid->clearSelection(); // the user's choice is kept as rows join
     app.add(u"计时", u"乙", "1", "2026-12-11", "22:00:00");
     app.clock.set(at(11, 23, 0, 0)); // another, while the window is open
     app.form->CheckTimerTimer();
@@ -181,10 +185,21 @@ TEST(MissedWindow, GapsDuringARunJoinTheOneOpenWindow)
     EXPECT_EQ(app.listed(), (QStringList{"[闹钟]甲|阳历|2026-12-11 20:05:00", "[计时]乙|阳历|2026-12-11 22:00:00",
                                          "[闹钟]每小时|阳历|2026-12-01 00:30:00"}));
     EXPECT_EQ(app.missed()->items()[2].at, at(11, 22, 30, 0)); // its latest occurrence only
+    auto selectedRows = [&] {
+        QList<int> rows;
+        for (const QModelIndex &i : app.missed()->MissedGrid->selectionModel()->selectedRows())
+            rows << i.row();
+        std::sort(rows.begin(), rows.end());
+        return rows;
+    };
+    EXPECT_EQ(selectedRows(), (QList<int>{1, 2}));
 
     // A listed task finished elsewhere leaves the list.
+    app.missed()->MissedGrid->clearSelection();
+    app.missed()->MissedGrid->selectRow(1);
     app.list.FinishTask(app.dm, a);
     EXPECT_EQ(app.listed().size(), 2);
+    EXPECT_EQ(selectedRows(), QList<int>{0}); // still 乙
 
     // The close box is 关闭: the list empties, the tasks stay as they are.
     app.missed()->close();
