@@ -6,6 +6,7 @@
 #include "mainwindow/AppContext.h"
 #include "scheduler/ActiveTaskList.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QPushButton>
@@ -58,6 +59,9 @@ void TMissedForm::AddMissed(const QVector<Missed::TMissed> &fresh)
     Missed::Merge(m_items, fresh);
     fill(select);
     show();
+    // Never over, nor taking the keys from, a reminder or warning waiting for its answer.
+    if (QApplication::activeModalWidget())
+        return;
     raise();
     activateWindow();
 }

@@ -12,6 +12,8 @@
 #include <QApplication>
 #include <QColor>
 #include <QComboBox>
+#include <QDialog>
+#include <QTimer>
 #include <QHeaderView>
 #include <QPushButton>
 #include <QSqlDatabase>
@@ -206,6 +208,28 @@ TEST(MissedWindow, GapsDuringARunJoinTheOneOpenWindow)
     EXPECT_FALSE(app.missed()->isVisible());
     EXPECT_TRUE(app.missed()->items().isEmpty());
     EXPECT_EQ(app.list.ActiveTaskCount(), 2);
+}
+
+TEST(MissedWindow, OpensDuringAWaitingModalAlertWithoutBlockingIt)
+{
+    App app;
+    app.form->CheckTimerTimer();
+    app.add(u"闹钟", u"甲", "1", "2026-12-11", "20:05:00");
+    QDialog alert(app.form.get());
+    bool checked = false;
+    QTimer::singleShot(0, &alert, [&] {
+        QApplication::setActiveWindow(&alert);
+        app.clock.set(at(11, 20, 10, 0)); // the tick inside the alert's own loop finds a gap
+        app.form->CheckTimerTimer();
+        ASSERT_TRUE(app.missed());
+        EXPECT_TRUE(app.missed()->isVisible());
+        EXPECT_EQ(QApplication::activeModalWidget(), &alert);
+        EXPECT_NE(QApplication::activeWindow(), app.missed());
+        checked = true;
+        alert.reject();
+    });
+    alert.exec();
+    EXPECT_TRUE(checked);
 }
 
 TEST(OverdueLook, OneShotTasksPastTheirMomentAreMarkedUntilAnswered)
