@@ -199,4 +199,17 @@ TAnswer PostponeShutdown(TAppContext &ctx, const QString &heading, const QString
     return postpone(ctx, insert, id, xh, Vocab::TabShutdown);
 }
 
+TAnswer PostponeProgram(TAppContext &ctx, const QString &heading, const QString &file, const QString &id,
+                        const QString &xh, int delayIndex)
+{
+    if (DelaySeconds(delayIndex) < 0 || file.isEmpty())
+        return {};
+    const QDateTime at = DelayedMoment(ctx.clock->now(), delayIndex);
+    const QString date = Vocab::DateText(at.date());
+    const QString time = Vocab::TimeText(at.time());
+    const QString insert = Statements::InsertPostponed(Vocab::KindProgram, TitleOfHeading(heading), file, date,
+                                                       date + QLatin1Char(' ') + time, Vocab::CalendarSolar, time);
+    return postpone(ctx, insert, id, xh, Vocab::TabProgram);
+}
+
 } // namespace Alerts

@@ -59,5 +59,9 @@ void RunShutdown(TAppContext &ctx);
 // "延时" of the warning: a one-shot 关机 copy without content, as PostponeReminder.
 TAnswer PostponeShutdown(TAppContext &ctx, const QString &heading, const QString &id, const QString &xh,
                       int delayIndex);
+// "延时" of a program task (from the missed list): a one-shot 程序 copy that starts the
+// same file after the delay, as PostponeReminder.
+TAnswer PostponeProgram(TAppContext &ctx, const QString &heading, const QString &file, const QString &id,
+                        const QString &xh, int delayIndex);
 
 } // namespace Alerts

@@ -4,19 +4,42 @@
 #include "data/DataUnit.h"
 #include "platform/Clock.h"
 #include "scheduler/ActiveTaskList.h"
+#include "scheduler/DueCheck.h"
+#include "scheduler/MissedReminders.h"
+#include "scheduler/Overdue.h"
 #include "scheduler/StatusTicker.h"
 
 #include <QCloseEvent>
+#include <QColor>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QStyledItemDelegate>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTimer>
 
 namespace {
+// The due-time column of an overdue row: when the text is wider than the column, the
+// time is shortened and the mark stays whole.
+class TOverdueDueDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        if (!index.data(Overdue::Role).toBool() || !option->text.endsWith(Overdue::Mark))
+            return;
+        const QString due = option->text.chopped(Overdue::Mark.size());
+        const int room = option->rect.width() - option->fontMetrics.horizontalAdvance(Overdue::Mark) - 8;
+        option->text = option->fontMetrics.elidedText(due, Qt::ElideRight, qMax(0, room)) + Overdue::Mark;
+    }
+};
+
 template <class W>
 W *named(W *w, const char *name)
 {
@@ -124,7 +147,8 @@ void TMainForm::buildHomeTab()
 
     MainStringGrid = named(new QTableView(sTabSheet1), "MainStringGrid");
     MainStringGrid->setGeometry(8, 22, 414, 150);
-    MainStringGrid->setModel(m_ctx.activeList);
+    if (m_ctx.activeList)
+        showOverdue(MainStringGrid, TOverdueProxy::ForActiveList(m_ctx.activeList, MainStringGrid));
     MainStringGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
     MainStringGrid->setSelectionMode(QAbstractItemView::SingleSelection);
     MainStringGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -162,6 +186,17 @@ void TMainForm::FormCreate()
     }
 }
 
+void TMainForm::showOverdue(QTableView *grid, TOverdueProxy *look)
+{
+    look->setOverdueForeground(QColor(0xC0, 0x50, 0x4D)); // a muted red, readable on light and dark skins
+    if (m_ctx.clock)
+        look->setNow(m_ctx.clock->now());
+    grid->setModel(look);
+    if (look->dueColumn() >= 0)
+        grid->setItemDelegateForColumn(look->dueColumn(), new TOverdueDueDelegate(grid));
+    OverdueLooks << look;
+}
+
 void TMainForm::AddMaingrid()
 {
     m_ctx.activeList->AddMaingrid(*m_ctx.data);
@@ -191,6 +226,8 @@ void TMainForm::closeEvent(QCloseEvent *e)
 void TMainForm::FormClose()
 {
     emit m_ctx.requests.saveNoteRequested(nullptr);
+    if (WatchMark && DueCheck && DueCheck->lastCovered().isValid())
+        WatchMark->Save(DueCheck->lastCovered());
 }
 
 // setupWebPanels: webpanels/MainWebPanels.cpp

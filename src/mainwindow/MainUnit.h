@@ -3,6 +3,7 @@
 // one-second timers. Rules live in core; this class wires widgets to them.
 #include "mainwindow/AppContext.h"
 
+#include <QVector>
 #include <QWidget>
 #include <functional>
 #include <memory>
@@ -22,6 +23,12 @@ class TAlertDispatch;
 class TDueCheck;
 class TOffHintForm;
 class TMainWebPanelSet;
+class TMissedForm;
+class TOverdueProxy;
+namespace Missed {
+struct TMissed;
+class TWatchMark;
+} // namespace Missed
 
 class TMainForm : public QWidget {
     Q_OBJECT
@@ -139,6 +146,16 @@ public:
     TAlertDispatch *AlertDispatch = nullptr;
     TOffHintForm *OffHintForm = nullptr; // the one shutdown warning
     std::shared_ptr<TDueCheck> DueCheck;
+    // The last watched second, kept across runs; what lies between it and a tick that
+    // cannot catch up is listed in the one "错过的提醒" window (made when first needed).
+    std::shared_ptr<Missed::TWatchMark> WatchMark;
+    TMissedForm *MissedForm = nullptr;
+    void ShowMissed(const QVector<Missed::TMissed> &missed);
+    // The home list and the kind tabs, passed through the overdue marking; each tick
+    // tells them the time.
+    QVector<TOverdueProxy *> OverdueLooks;
+    // Shows the grid's rows through the look (muted red for overdue rows).
+    void showOverdue(QTableView *grid, TOverdueProxy *look);
 
     // ---- window shell, tray, menus, status bar (MainUnitShell.cpp)
     QSystemTrayIcon *CnTrayIcon1 = nullptr;

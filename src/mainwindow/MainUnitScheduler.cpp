@@ -2,11 +2,14 @@
 #include "mainwindow/MainUnit.h"
 
 #include "alerts/AlertDispatch.h"
+#include "alerts/MissedUnit.h"
 #include "data/DataUnit.h"
 #include "platform/Clock.h"
 #include "platform/Shell.h"
 #include "scheduler/ActiveTaskList.h"
 #include "scheduler/DueCheck.h"
+#include "scheduler/MissedReminders.h"
+#include "scheduler/Overdue.h"
 
 #include <QTimer>
 
@@ -22,6 +25,7 @@ void TMainForm::setupScheduler()
     };
     actions.finishTask = [this](const QString &id) { m_ctx.activeList->FinishTask(*m_ctx.data, id); };
     DueCheck = std::make_shared<TDueCheck>(*m_ctx.activeList, std::move(actions));
+    WatchMark = std::make_shared<Missed::TWatchMark>(m_ctx.vars.ProgramDir);
     // Re-armed at every tick to land just after the next wall-clock second, so a
     // drifting timer never skips a second; the check catches up any it missed.
     CheckTimer->setSingleShot(true);
@@ -41,6 +45,25 @@ void TMainForm::CheckTimerTimer()
         return;
     }
     // Armed before the check: an alert waits modally inside it while later ticks go on.
-    CheckTimer->start(MsecsToNextSecondTick(m_ctx.clock->now()));
-    DueCheck->Tick(m_ctx.clock->now());
+    const QDateTime now = m_ctx.clock->now();
+    CheckTimer->start(MsecsToNextSecondTick(now));
+    // What no tick watched (the program not running, a suspend, a clock jump) is listed
+    // before this tick raises anything: its alerts are modal and may wait long.
+    const bool startUp = !DueCheck->lastCovered().isValid();
+    const QDateTime last = startUp ? WatchMark->Load() : DueCheck->lastCovered();
+    if (const Missed::TSpan span = Missed::Unwatched(last, now, startUp); !span.isEmpty())
+        ShowMissed(Missed::Collect(m_ctx.activeList->rows(), span));
+    WatchMark->Note(now.addMSecs(-now.time().msec()));
+    for (TOverdueProxy *look : std::as_const(OverdueLooks))
+        look->setNow(now);
+    DueCheck->Tick(now);
+}
+
+void TMainForm::ShowMissed(const QVector<Missed::TMissed> &missed)
+{
+    if (missed.isEmpty())
+        return;
+    if (!MissedForm)
+        MissedForm = new TMissedForm(m_ctx, this);
+    MissedForm->AddMissed(missed);
 }

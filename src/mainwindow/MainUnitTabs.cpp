@@ -8,6 +8,7 @@
 #include "editors/TaskEditorForm.h"
 #include "editors/TaskGridModel.h"
 #include "scheduler/ActiveTaskList.h"
+#include "scheduler/Overdue.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -192,7 +193,17 @@ void TMainForm::buildTaskTabs()
                                                                        : TTaskGridModel::TaskColumns(),
                                          grid);
         model->setObjectName(prefix + QStringLiteral("GridModel"));
-        grid->setModel(model);
+        int dueColumn = -1;
+        for (int c = 0; c < model->columns().size(); ++c)
+            if (model->columns()[c].field == QLatin1String("tasktime"))
+                dueColumn = c;
+        TRowSet *rowSet = m_ctx.data->rowSetForKind(s.kind);
+        showOverdue(grid, new TOverdueProxy(model, dueColumn, [rowSet](int r) -> std::optional<Overdue::TOnceFields> {
+            if (r < 0 || r >= rowSet->RecordCount())
+                return std::nullopt;
+            auto f = [&](const char *name) { return rowSet->FieldAsString(r, QString::fromLatin1(name)); };
+            return Overdue::TOnceFields{f("stype"), f("xhtype"), f("tasktimetype"), f("taskdate"), f("tasktemptime")};
+        }, grid));
         grid->setSelectionBehavior(QAbstractItemView::SelectRows);
         grid->setSelectionMode(QAbstractItemView::SingleSelection);
         grid->setEditTriggers(QAbstractItemView::NoEditTriggers);

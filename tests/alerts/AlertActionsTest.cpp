@@ -1,5 +1,6 @@
 #include "alerts/AlertActions.h"
 #include "alerts/MediaPlayer.h"
+#include "alerts/MissedActions.h"
 #include "data/DataUnit.h"
 #include "mainwindow/AppContext.h"
 #include "platform/Clock.h"
@@ -193,6 +194,78 @@ TEST(ShutdownActions, CancelFinishesOneShotPostponeCopiesWithoutContentRunUsesTh
     c.ctx.shell = &shell;
     Alerts::RunShutdown(c.ctx);
     EXPECT_EQ(shell.calls, QStringList{c.dir.path()});
+}
+
+TEST(MissedAnswers, DoneFinishesOneShotsOfEveryKindWithoutRunningThem)
+{
+    Ctx c;
+    struct RecShell : IShell {
+        QStringList calls;
+        void OpenWebAddress(const QString &) override {}
+        void OpenMailAddress(const QString &) override {}
+        void StartProgram(const QString &f, const QString &) override { calls << f; }
+        void RunShutdownScript(const QString &dir) override { calls << dir; }
+    } shell;
+    c.ctx.shell = &shell;
+    struct Case {
+        const char16_t *kind;
+        const char *code;
+        int tab; // the tab asked to reload; -1 none
+        const char *stype;
+    } cases[] = {
+        {u"闹钟", "1", 1, "1"}, {u"日程", "1", 0, "1"}, {u"计时", "1", 4, "1"}, {u"程序", "1", 2, "1"},
+        {u"关机", "1", 3, "1"}, {u"闹钟", "3", -1, "0"}, {u"计时", "3", -1, "0"},
+    };
+    for (const Case &k : cases) {
+        TestTask t = alarm(k.code);
+        t.kind = QString::fromUtf16(k.kind);
+        t.memo = QStringLiteral("/bin/true");
+        const QString id = c.add(t);
+        const auto missed = Missed::Collect(c.list.rows(), c.clock.now().addSecs(-3600), c.clock.now());
+        ASSERT_EQ(missed.size(), 1) << k.code;
+        c.reloadedTabs.clear();
+        EXPECT_TRUE(c.note(Alerts::FinishMissed(c.ctx, missed[0])));
+        EXPECT_EQ(c.reloadedTabs, k.tab < 0 ? QList<int>{} : QList<int>{k.tab}) << k.code;
+        EXPECT_EQ(c.field(QStringLiteral("select stype from Task where id=") + id), QString::fromLatin1(k.stype));
+        c.field(QStringLiteral("update Task set stype='1' where id=") + id);
+        c.list.AddMaingrid(c.dm);
+    }
+    EXPECT_TRUE(shell.calls.isEmpty()); // nothing is started or shut down late
+}
+
+TEST(MissedAnswers, PostponeMakesAOneShotCopyOfTheSameKind)
+{
+    Ctx c;
+    struct Case {
+        const char16_t *kind;
+        const char *code, *memo;
+        const char *copy; // kind|title|memo|tasktime|xhtype of the copy; nullptr: nothing written
+        const char *originalStype;
+        int tab;
+    } cases[] = {
+        {u"闹钟", "1", "该起床了", "闹钟|起床|该起床了|2026-12-13 08:35:10|1", "1", 1},
+        {u"日程", "3", "开会", "日程|起床|开会|2026-12-13 08:35:10|1", "0", 0},
+        {u"关机", "1", "", "关机|起床||2026-12-13 08:35:10|1", "1", 3},
+        {u"程序", "1", "/usr/bin/backup", "程序|起床|/usr/bin/backup|2026-12-13 08:35:10|1", "1", 2},
+        {u"程序", "1", "", nullptr, "0", -1}, // no file to start later
+    };
+    for (const Case &k : cases) {
+        TestTask t = alarm(k.code);
+        t.kind = QString::fromUtf16(k.kind);
+        t.memo = QString::fromUtf8(k.memo);
+        const QString id = c.add(t);
+        const auto missed = Missed::Collect(c.list.rows(), c.clock.now().addSecs(-3600), c.clock.now());
+        ASSERT_EQ(missed.size(), 1);
+        c.reloadedTabs.clear();
+        EXPECT_EQ(bool(c.note(Alerts::PostponeMissed(c.ctx, missed[0], 0))), k.copy != nullptr);
+        EXPECT_EQ(c.field(QStringLiteral("select tasktype||'|'||taskname||'|'||ifnull(taskmemo,'')||'|'||tasktime||'|'||xhtype "
+                                         "from Task where id>") + id),
+                  k.copy ? QString::fromUtf8(k.copy) : QStringLiteral("<none>"));
+        EXPECT_EQ(c.field(QStringLiteral("select stype from Task where id=") + id), QString::fromLatin1(k.originalStype));
+        EXPECT_EQ(c.reloadedTabs, k.tab < 0 ? QList<int>{} : QList<int>{k.tab});
+        c.field(QStringLiteral("delete from Task"));
+        c.list.AddMaingrid(c.dm);
+    }
 }
 
 TEST(AlertSound, StartsOnlyAnExistingFile)

@@ -1,0 +1,141 @@
+#include "scheduler/Overdue.h"
+
+#include "data/TaskVocabulary.h"
+#include "scheduler/MissedReminders.h"
+
+namespace Overdue {
+
+qint64 wallKeyOf(const QDateTime &t)
+{
+    return t.date().toJulianDay() * 86400 + t.time().msecsSinceStartOfDay() / 1000;
+}
+
+namespace {
+
+std::optional<QDateTime> lunarMoment(const TOnceFields &f, const QDate &date, const QTime &time)
+{
+    // A few hundred days of lunar conversion per task: done once per task and kept.
+    static QHash<QString, std::optional<QDateTime>> known;
+    const QString key = f.date + QLatin1Char(' ') + f.time;
+    if (const auto it = known.constFind(key); it != known.cend())
+        return *it;
+    TActiveTaskList::Row row;
+    row[TActiveTaskList::ColRepeat] = Vocab::RepeatOnce;
+    row[TActiveTaskList::ColCalendar] = Vocab::CalendarLunar;
+    row[TActiveTaskList::ColDate] = f.date;
+    row[TActiveTaskList::ColTimeText] = f.time;
+    std::optional<QDateTime> found;
+    const QDate last(date.year() + 1, 12, 31);
+    for (QDate d(date.year(), 1, 1); d <= last; d = d.addDays(1)) {
+        const QDateTime s(d, time);
+        if (Missed::DueAt(row, s)) {
+            found = s;
+            break;
+        }
+    }
+    known.insert(key, found);
+    return found;
+}
+
+} // namespace
+
+std::optional<QDateTime> OnceMoment(const TOnceFields &f)
+{
+    if (f.stype != Vocab::StateActive || f.xhtype != Vocab::RepeatOnce)
+        return std::nullopt;
+    const auto date = Vocab::ParseDateText(f.date);
+    const auto time = Vocab::ParseTimeText(f.time);
+    if (!date || !time)
+        return std::nullopt;
+    if (f.calendar == Vocab::CalendarSolar)
+        return QDateTime(*date, *time);
+    if (f.calendar == Vocab::CalendarLunar)
+        return lunarMoment(f, *date, *time);
+    return std::nullopt;
+}
+
+bool IsOverdue(const TOnceFields &f, const QDateTime &now)
+{
+    const auto at = OnceMoment(f);
+    return at && wallKeyOf(*at) < wallKeyOf(now);
+}
+
+} // namespace Overdue
+
+TOverdueProxy::TOverdueProxy(QAbstractItemModel *source, int dueColumn, FieldsOf fieldsOf, QObject *parent)
+    : QIdentityProxyModel(parent), m_dueColumn(dueColumn), m_fieldsOf(std::move(fieldsOf))
+{
+    setSourceModel(source);
+    const auto dirty = [this] { m_dirty = true; };
+    connect(source, &QAbstractItemModel::modelReset, this, dirty);
+    connect(source, &QAbstractItemModel::rowsInserted, this, dirty);
+    connect(source, &QAbstractItemModel::rowsRemoved, this, dirty);
+    connect(source, &QAbstractItemModel::rowsMoved, this, dirty);
+    connect(source, &QAbstractItemModel::layoutChanged, this, dirty);
+}
+
+TOverdueProxy *TOverdueProxy::ForActiveList(TActiveTaskList *list, QObject *parent)
+{
+    return new TOverdueProxy(list, TActiveTaskList::ColTaskTime, [list](int r) -> std::optional<Overdue::TOnceFields> {
+        if (r < 0 || r >= list->ActiveTaskCount())
+            return std::nullopt;
+        const TActiveTaskList::Row &row = list->row(r);
+        return Overdue::TOnceFields{Vocab::StateActive, row[TActiveTaskList::ColRepeat],
+                                    row[TActiveTaskList::ColCalendar], row[TActiveTaskList::ColDate],
+                                    row[TActiveTaskList::ColTimeText]};
+    }, parent);
+}
+
+void TOverdueProxy::rebuild() const
+{
+    m_dirty = false;
+    const int n = rowCount();
+    m_moments.fill(0, n);
+    m_overdue.fill(false, n);
+    for (int r = 0; r < n; ++r) {
+        const auto f = m_fieldsOf(r);
+        if (!f)
+            continue;
+        if (const auto at = Overdue::OnceMoment(*f))
+            m_moments[r] = Overdue::wallKeyOf(*at);
+        m_overdue[r] = m_moments[r] != 0 && m_now != 0 && m_moments[r] < m_now;
+    }
+}
+
+void TOverdueProxy::setNow(const QDateTime &now)
+{
+    m_now = now.isValid() ? Overdue::wallKeyOf(now) : 0;
+    if (m_dirty) {
+        rebuild();
+        if (rowCount() > 0)
+            emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
+        return;
+    }
+    for (int r = 0; r < m_overdue.size(); ++r) {
+        const bool overdue = m_moments[r] != 0 && m_now != 0 && m_moments[r] < m_now;
+        if (overdue == m_overdue[r])
+            continue;
+        m_overdue[r] = overdue;
+        emit dataChanged(index(r, 0), index(r, columnCount() - 1));
+    }
+}
+
+bool TOverdueProxy::isOverdueRow(int row) const
+{
+    if (m_dirty)
+        rebuild();
+    return row >= 0 && row < m_overdue.size() && m_overdue[row];
+}
+
+QVariant TOverdueProxy::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid())
+        return {};
+    if (role == Overdue::Role)
+        return isOverdueRow(index.row());
+    if (role == Qt::DisplayRole && index.column() == m_dueColumn && isOverdueRow(index.row()))
+        return QIdentityProxyModel::data(index, role).toString() + Overdue::Mark;
+    if (role == Qt::ForegroundRole && m_foreground.isValid() && isOverdueRow(index.row()))
+        return m_foreground;
+    return QIdentityProxyModel::data(index, role);
+}
