@@ -2,6 +2,7 @@
 #include "mainwindow/MainUnit.h"
 
 #include "alerts/AlertDispatch.h"
+#include "alerts/DesktopNotifier.h"
 #include "data/DataUnit.h"
 #include "platform/Clock.h"
 #include "platform/Shell.h"
@@ -14,6 +15,8 @@ void TMainForm::setupScheduler()
 {
     AlertDispatch = new TAlertDispatch(m_ctx, this);
     OffHintForm = AlertDispatch->OffHintForm();
+    if (m_ctx.DesktopNotificationsOn)
+        AlertDispatch->SetNotifier(new TDesktopNotifier(QDBusConnection::sessionBus(), AlertDispatch));
     TDueCheck::Actions actions;
     actions.showhint = [this](const TDueAlert &a) { showhint(a.ttop, a.ttype, a.ttime, a.tmemo, a.tid, a.txh, a.off); };
     actions.startProgram = [this](const QString &file, const QString &mode) {
