@@ -170,7 +170,6 @@ TEST(DesktopNotification, SentWithTheReminderClickRaisesItAndAnAnswerWithdrawsIt
     QStringList closes = fake.calls.mid(3);
     closes.sort();
     EXPECT_EQ(closes, (QStringList{"Close 41", "Close 42"}));
-}));
 }
 
 TEST(DesktopNotification, WithoutAServiceTheReminderIsShownAsAlways)
