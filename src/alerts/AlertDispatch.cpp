@@ -82,8 +82,11 @@ void TAlertDispatch::showReminder(const Alert &a)
     fill(form.get(), a);
     m_open.insert(a.tid, form.get());
     Alerts::StartAlertSound(m_ctx.MediaPlayer1, m_ctx.vars.ClockMusicFile);
-    if (m_strip)
-        m_strip->Show(form->web1Panel); // before the first show: see TAlertStrip
+    // The strip's browser goes into the first reminder of a stack only: each window
+    // that ever held it keeps a GPU-backed surface (several MB), while a window above
+    // keeps its strip covered and stays small. Before the first show: see TAlertStrip.
+    if (m_strip && !m_strip->Holder())
+        m_strip->Show(form->web1Panel);
     emit reminderCreated(form.get());
     if (m_notifier)
         m_notifier->Notify(a.tid, a.ttop, a.tmemo);

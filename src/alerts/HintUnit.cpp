@@ -92,6 +92,16 @@ void setStaysOnTop(QWidget *w, bool on)
     if (QWindow *h = w->windowHandle())
         h->setFlag(Qt::WindowStaysOnTopHint, on);
 }
+
+// Every reminder window on screen (several may wait, one above the other).
+QList<QPointer<THintForm>> openReminders()
+{
+    QList<QPointer<THintForm>> out;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *h = qobject_cast<THintForm *>(w); h && h->isVisible())
+            out << h;
+    return out;
+}
 } // namespace
 
 void Alerts::AskReload(TAppContext &ctx, const TAnswer &answer)
@@ -153,8 +163,11 @@ void THintForm::Button2Click()
     // reminder steps down from "always on top" meanwhile, and the editor, once it is
     // up, is raised and given the focus (also when the main window is in the tray).
     // The reminder closes only when the editor really came up, not when an open one was raised.
-    setStaysOnTop(this, false);
-    lower();
+    const QList<QPointer<THintForm>> reminders = openReminders();
+    for (THintForm *h : reminders) {
+        setStaysOnTop(h, false);
+        h->lower();
+    }
     QPointer<THintForm> self(this);
     QTimer::singleShot(0, this, [self] {
         QWidget *editor = QApplication::activeModalWidget();
@@ -165,6 +178,12 @@ void THintForm::Button2Click()
     });
     bool shown = false;
     emit m_ctx.requests.editTaskRequested(kind, Edit1->text(), &shown);
+    for (THintForm *h : reminders) {
+        if (h && h != self.data()) {
+            setStaysOnTop(h, true);
+            h->raise();
+        }
+    }
     if (!self)
         return;
     if (shown) {

@@ -53,16 +53,27 @@ TAlertStrip::~TAlertStrip()
         m_clip->setParent(m_park.get());
 }
 
-void TAlertStrip::Show(QWidget *web1Panel)
+bool TAlertStrip::mayHold(QWidget *web1Panel) const
 {
-    if (!web1Panel)
-        return;
+    QWidget *w = web1Panel->window();
+    return !w->windowHandle() || m_capable.contains(QPointer<QWidget>(w));
+}
+
+bool TAlertStrip::Show(QWidget *web1Panel)
+{
+    if (!web1Panel || !mayHold(web1Panel))
+        return false;
+    QWidget *w = web1Panel->window();
+    if (!m_capable.contains(QPointer<QWidget>(w))) {
+        m_capable.removeAll(QPointer<QWidget>());
+        m_capable.push_back(w);
+    }
     m_stack.removeAll(QPointer<QWidget>(web1Panel));
     m_stack.push_back(web1Panel);
-    if (QWidget *w = web1Panel->window())
-        w->installEventFilter(this);
+    w->installEventFilter(this);
     moveTo(web1Panel);
     m_panel->NavigateToAddress();
+    return true;
 }
 
 void TAlertStrip::Leave(QWidget *web1Panel)
@@ -72,7 +83,7 @@ void TAlertStrip::Leave(QWidget *web1Panel)
     if (m_holder && m_holder != web1Panel)
         return;
     for (auto it = m_stack.crbegin(); it != m_stack.crend(); ++it) {
-        if ((*it)->window()->isVisible()) {
+        if ((*it)->window()->isVisible() && mayHold(*it)) {
             moveTo(*it);
             return;
         }

@@ -549,18 +549,18 @@ TEST(Reminder, OneWindowPerTaskRefilledAndRaisedWhenItFallsDueAgain)
     EXPECT_EQ(created, 3);
 }
 
-TEST(Reminder, TheEditorOfEditComesUpAboveTheAlwaysOnTopReminder)
+TEST(Reminder, TheEditorOfEditComesUpAboveEveryAlwaysOnTopReminder)
 {
     App app;
+    const QString lowerId = app.add(u"闹钟", u"吃药", "3");
     const QString id = app.add(u"闹钟", u"起床", "3");
     TAlertDispatch d(app.ctx, nullptr);
     bool openEditor = false;
     QStringList seen;
+    auto onTop = [](QWidget *w) { return QString::number(bool(w->windowHandle()->flags() & Qt::WindowStaysOnTopHint)); };
     QObject::connect(&app.ctx.requests, &TAppSignals::editTaskRequested,
                      [&](const QString &, const QString &, bool *shown) {
-                         auto *hint = qobject_cast<THintForm *>(QApplication::activeModalWidget());
-                         ASSERT_TRUE(hint);
-                         seen << QString::number(bool(hint->windowHandle()->flags() & Qt::WindowStaysOnTopHint));
+                         seen << onTop(d.openReminder(id)) + onTop(d.openReminder(lowerId));
                          if (!openEditor)
                              return;
                          QDialog editor;
@@ -572,18 +572,28 @@ TEST(Reminder, TheEditorOfEditComesUpAboveTheAlwaysOnTopReminder)
                          *shown = true;
                      });
     QObject::connect(&d, &TAlertDispatch::reminderCreated, [&](THintForm *f) {
+        if (f->Edit1->text() == lowerId) {
+            later([&, f] {
+                d.showhint(QStringLiteral("[闹钟]起床"), QStringLiteral("阳历"), QString(), QString(), id,
+                           QStringLiteral("3"), false);
+                seen << onTop(f);
+                f->Button1->click();
+            });
+            return;
+        }
         later([&, f] {
-            EXPECT_TRUE(f->windowHandle()->flags() & Qt::WindowStaysOnTopHint);
+            seen << onTop(f);
             f->Button2->click(); // an editor already open: the reminder stays, on top again
             EXPECT_TRUE(f->isVisible());
-            EXPECT_TRUE(f->windowHandle()->flags() & Qt::WindowStaysOnTopHint);
+            seen << onTop(f) + onTop(d.openReminder(lowerId));
             openEditor = true;
             f->Button2->click();
         });
     });
-    d.showhint(QStringLiteral("[闹钟]起床"), QStringLiteral("阳历"), QString(), QString(), id, QStringLiteral("3"),
-               false);
-    EXPECT_EQ(seen, (QStringList{"0", "0", "1"})); // not on top while the editor is up; the editor has the focus
+    d.showhint(QStringLiteral("[闹钟]吃药"), QStringLiteral("阳历"), QString(), QString(), lowerId,
+               QStringLiteral("3"), false);
+    // on top; not on top while an editor is up (neither is the one beneath); the editor has the focus
+    EXPECT_EQ(seen, (QStringList{"1", "00", "11", "00", "1", "1"}));
 }
 
 TEST(MainFormScheduler, TicksJustAfterEachSecondAndRaisesDueTasks)

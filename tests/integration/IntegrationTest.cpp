@@ -589,7 +589,10 @@ TEST(Integration, WarningOverAReminderThenAQueuedWarningWithTheWebPanelOn)
                 ASSERT_EQ(h, f);
                 steps << QStringLiteral("喝水 after the warnings");
                 EXPECT_FALSE(off->isVisible());
-                EXPECT_EQ(dispatch->Strip()->Holder(), h->web1Panel);
+                // opened above the reminder that holds the browser: a small window, its strip covered
+                EXPECT_EQ(dispatch->Strip()->Holder(), reminder->web1Panel);
+                EXPECT_EQ(browsersIn(h), 0);
+                EXPECT_TRUE(h->web1Panel->isVisible());
                 h->Button1->click();
                 drive.whenModal<THintForm>([&](THintForm *lower) {
                     ASSERT_TRUE(lower);
