@@ -1,4 +1,5 @@
-// One due-check tick over 10,000 active tasks, half of them lunar, none due.
+// One due-check tick over 10,000 active tasks, half of them lunar, none due: within a
+// day, and on a new day each tick (the day's solar and lunar facts made afresh).
 #include "data/DataUnit.h"
 #include "scheduler/ActiveTaskList.h"
 #include "scheduler/DueCheck.h"
@@ -6,7 +7,7 @@
 
 #include <benchmark/benchmark.h>
 
-static void BM_DueCheckTick10k(benchmark::State &state)
+static void dueCheckTick10k(benchmark::State &state, bool newDay)
 {
     TestProgramDir dir;
     TDataModule1 dm;
@@ -35,10 +36,16 @@ static void BM_DueCheckTick10k(benchmark::State &state)
     const QDateTime base(QDate(2026, 12, 11), QTime(0, 0, 0));
     qint64 i = 0;
     for (auto _ : state) {
-        // one new second per tick
-        check.Tick(base.addSecs(1 + i++ % 3000));
+        // one new second per tick, or the same second of the next day
+        if (newDay)
+            check.Tick(base.addDays(1 + i++ % 3000));
+        else
+            check.Tick(base.addSecs(1 + i++ % 3000));
     }
     state.counters["rows"] = list.ActiveTaskCount();
     state.counters["raised"] = raised;
 }
-BENCHMARK(BM_DueCheckTick10k)->Unit(benchmark::kMillisecond);
+static void BM_DueCheckTick10k(benchmark::State &state) { dueCheckTick10k(state, false); }
+static void BM_DueCheckTick10kNewDay(benchmark::State &state) { dueCheckTick10k(state, true); }
+BENCHMARK(BM_DueCheckTick10k)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DueCheckTick10kNewDay)->Unit(benchmark::kMicrosecond);

@@ -59,4 +59,21 @@ void BM_SolarToLunarOneDay(benchmark::State &state)
 }
 BENCHMARK(BM_SolarToLunarOneDay);
 
+// The lunar date with its year (once per day for the due check), and back to the
+// solar day (once per lunar weekly row per reload, per lunar countdown per tick).
+void BM_LunarDateOfOneDay(benchmark::State &state)
+{
+    const QDate d(2034, 1, 1);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(DateCn::LunarDateOf(d));
+}
+BENCHMARK(BM_LunarDateOfOneDay);
+
+void BM_LunarToSolarOneDay(benchmark::State &state)
+{
+    for (auto _ : state)
+        benchmark::DoNotOptimize(DateCn::LunarToSolar(2049, 12, 29));
+}
+BENCHMARK(BM_LunarToSolarOneDay);
+
 } // namespace

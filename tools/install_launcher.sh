@@ -4,7 +4,7 @@
 set -eu
 dir=$(cd "${1:?program folder}" && pwd)
 entry="$dir/CorvinaDesktop.desktop"
-[ -f "$entry" ] || { echo "no launcher in $dir (build the program first)" >&2; exit 1; }
+[ -f "$entry" ] || { echo "no launcher in $dir (start the program there once: it writes its launcher)" >&2; exit 1; }
 apps="${XDG_DATA_HOME:-$HOME/.local/share}/applications"
 mkdir -p "$apps"
 cp "$entry" "$apps/CorvinaDesktop.desktop"

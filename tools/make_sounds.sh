@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Generates the program's sounds into assets/Music/ from scratch:
-#   defult.wav   reminder chime (two-note bell)
+#   defult.wav   reminder (a bell motif struck three times, about 7 s)
 #   Off.wav      shutdown warning (three descending beeps)
 #   Time/N.mp3   hourly chime: soft tone, then the hour spoken in Mandarin
 # Needs: sox (with libsox-fmt-mp3), espeak-ng. Safe to run repeatedly.
@@ -22,21 +22,31 @@ RATE=22050
 SOX=(sox -R -V1)
 
 # One bell strike: fundamental plus two partials (one slightly inharmonic,
-# as real bells are), with a fast logarithmic decay.
-bell() { # file freq seconds gain
-    local f="$1" hz="$2" len="$3" gain="$4"
+# as real bells are), with a fast logarithmic decay ("l"), or a ringing linear one ("t").
+bell() { # file freq seconds gain [decay]
+    local f="$1" hz="$2" len="$3" gain="$4" decay="${5:-l}"
     "${SOX[@]}" -r "$RATE" -c 3 -n "$f" \
         synth "$len" sine "$hz" sine "$(echo "$hz*2.0" | bc -l)" sine "$(echo "$hz*2.76" | bc -l)" \
         remix 1v0.6,2v0.25,3v0.12 \
-        fade q 0.008 "$len" "$(echo "$len-0.008" | bc -l)" fade l 0 "$len" "$(echo "$len-0.01" | bc -l)" gain "$gain"
+        fade q 0.008 "$len" "$(echo "$len-0.008" | bc -l)" fade "$decay" 0 "$len" "$(echo "$len-0.01" | bc -l)" gain "$gain"
 }
 
-# Reminder chime: E6 then C6, the second note overlapping the first's tail.
-bell "$tmp/n1.wav" 1318.51 1.6 -3
-bell "$tmp/n2.wav" 1046.50 2.0 -3
-"${SOX[@]}" "$tmp/n2.wav" "$tmp/n2p.wav" pad 0.45
-"${SOX[@]}" -m "$tmp/n1.wav" "$tmp/n2p.wav" -r "$RATE" -c 1 -b 16 "$out/defult.wav" \
-    reverb 30 50 60 100 0 0 norm -3 trim 0 2.45 fade t 0 2.45 0.3
+# Reminder: the two-note bell motif (E6, C6) struck three times, the last time
+# rising to G6 first and left to ring out; about 7 s, so one pass is heard by
+# someone who stepped away, with a hard strike at 0 s and peaks at -3 dBFS.
+bell "$tmp/e.wav" 1318.51 1.8 -3 t
+bell "$tmp/c.wav" 1046.50 1.8 -3 t
+bell "$tmp/g.wav" 1567.98 1.2 -4 t
+bell "$tmp/cl.wav" 1046.50 3.2 -3 t
+# note:start:gain; a strike over a still-loud note is softer, so the first is the loudest
+strikes=()
+for at in e:0:0 c:0.45:-4.5 e:1.8:-1 c:2.25:-4.5 g:3.6:-1 e:3.9:-4.5 cl:4.35:-4.5; do
+    IFS=: read -r note start gain <<<"$at"
+    "${SOX[@]}" "$tmp/$note.wav" "$tmp/at${#strikes[@]}.wav" pad "$start" gain "$gain"
+    strikes+=("$tmp/at${#strikes[@]}.wav")
+done
+"${SOX[@]}" -m "${strikes[@]}" -r "$RATE" -c 1 -b 16 "$out/defult.wav" \
+    reverb 30 50 60 100 0 0 channels 1 trim 0 7.4 fade t 0 7.4 0.6 norm -3
 
 # Shutdown warning: three short, slightly buzzy beeps falling in pitch.
 i=0

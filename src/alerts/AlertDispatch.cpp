@@ -81,7 +81,7 @@ void TAlertDispatch::showReminder(const Alert &a)
     const std::unique_ptr<THintForm> form(new THintForm(m_ctx, m_parent));
     fill(form.get(), a);
     m_open.insert(a.tid, form.get());
-    Alerts::StartAlertSound(m_ctx.MediaPlayer1, m_ctx.vars.ClockMusicFile);
+    form->StartSound(m_ctx.vars.ClockMusicFile);
     // The strip's browser goes into the first reminder of a stack only: each window
     // that ever held it keeps a GPU-backed surface (several MB), while a window above
     // keeps its strip covered and stays small. Before the first show: see TAlertStrip.
@@ -101,7 +101,7 @@ void TAlertDispatch::showReminder(const Alert &a)
 void TAlertDispatch::raiseReminder(THintForm *form, const Alert &a)
 {
     fill(form, a);
-    Alerts::StartAlertSound(m_ctx.MediaPlayer1, m_ctx.vars.ClockMusicFile);
+    form->StartSound(m_ctx.vars.ClockMusicFile); // from the start again, as for a new reminder
     form->show();
     form->raise();
     form->activateWindow();

@@ -2,6 +2,7 @@
 
 #include "alerts/AlertActions.h"
 #include "alerts/MediaPlayer.h"
+#include "alerts/ReminderSound.h"
 #include "mainwindow/AppContext.h"
 
 #include <QApplication>
@@ -130,6 +131,10 @@ THintForm::THintForm(TAppContext &ctx, QWidget *parent)
     Bevel2 = rule(sGroupBox1, "Bevel2", 68);
     sLabel3 = line(sGroupBox1, "sLabel3", 76, 132);
     sLabel3->setWordWrap(true);
+    sLabel4 = line(sGroupBox1, "sLabel4", 192, 18);
+    sLabel4->setText(QStringLiteral("（无法播放提醒声音）"));
+    sLabel4->setStyleSheet(QStringLiteral("color: #a00000;"));
+    sLabel4->hide();
     Bevel3 = rule(sGroupBox1, "Bevel3", 214);
     Button1 = button(sGroupBox1, "Button1", u"完成", 12, 222);
     Button2 = button(sGroupBox1, "Button2", u"修改", 95, 222);
@@ -139,15 +144,34 @@ THintForm::THintForm(TAppContext &ctx, QWidget *parent)
     Edit2 = hiddenEdit(this, "Edit2");
     sPanel1 = webStrip(this, 270, &web1Panel); // the shared strip browser is put here by the dispatch
 
+    Sound = new TReminderSound(m_ctx.MediaPlayer1, m_ctx.clock, this);
+    connect(Sound, &TReminderSound::cannotPlay, this, &THintForm::showCannotPlay);
+
     connect(Button1, &QPushButton::clicked, this, &THintForm::Button1Click);
     connect(Button2, &QPushButton::clicked, this, &THintForm::Button2Click);
     connect(Button3, &QPushButton::clicked, this, &THintForm::Button3Click);
 }
 
+void THintForm::StartSound(const QString &file)
+{
+    Sound->Start(file, m_ctx.vars.RepeatSound);
+}
+
+void THintForm::showCannotPlay()
+{
+    sLabel3->resize(sLabel3->width(), 114); // the notice takes the content's last line
+    sLabel4->show();
+}
+
+void THintForm::done(int r)
+{
+    Sound->Stop();
+    QDialog::done(r);
+}
+
 void THintForm::Button1Click()
 {
-    if (m_ctx.MediaPlayer1)
-        m_ctx.MediaPlayer1->Close();
+    Sound->Stop();
     if (const Alerts::TAnswer a = Alerts::FinishReminder(m_ctx, sLabel1->text(), Edit1->text(), Edit2->text())) {
         Alerts::AskReload(m_ctx, a);
         accept();
@@ -156,6 +180,7 @@ void THintForm::Button1Click()
 
 void THintForm::Button2Click()
 {
+    Sound->Stop();
     const QString kind = Alerts::KindOfHeading(sLabel1->text());
     if (kind.isEmpty() || !Alerts::TaskExists(m_ctx, Edit1->text()))
         return;
@@ -196,6 +221,7 @@ void THintForm::Button2Click()
 
 void THintForm::Button3Click()
 {
+    Sound->Stop();
     if (const Alerts::TAnswer a = Alerts::PostponeReminder(m_ctx, sLabel1->text(), sLabel3->text(), Edit1->text(),
                                                            Edit2->text(), sComboBox1->currentIndex())) {
         Alerts::AskReload(m_ctx, a);

@@ -10,6 +10,7 @@ class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class TReminderSound;
 
 class THintForm : public QDialog {
     Q_OBJECT
@@ -20,6 +21,7 @@ public:
     QLabel *sLabel1 = nullptr; // heading
     QLabel *sLabel2 = nullptr; // calendar word + " " + due-time text
     QLabel *sLabel3 = nullptr; // content
+    QLabel *sLabel4 = nullptr; // "（无法播放提醒声音）", shown only when the sound cannot play
     QFrame *Bevel1 = nullptr;
     QFrame *Bevel2 = nullptr;
     QFrame *Bevel3 = nullptr;
@@ -31,13 +33,22 @@ public:
     QLineEdit *Edit2 = nullptr; // recurrence code, never shown
     QWidget *sPanel1 = nullptr;
     QWidget *web1Panel = nullptr; // the web strip's place
+    TReminderSound *Sound = nullptr;
+
+    // Starts the reminder sound; it plays until the reminder is answered ([Music] Repeat).
+    void StartSound(const QString &file);
 
 public slots:
     void Button1Click();
     void Button2Click();
     void Button3Click();
 
+protected:
+    void done(int r) override; // every way the window closes silences it
+
 private:
+    void showCannotPlay();
+
     TAppContext &m_ctx;
 };
 

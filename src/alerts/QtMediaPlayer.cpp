@@ -1,7 +1,9 @@
 #include "alerts/QtMediaPlayer.h"
 
+#include <QAudioDevice>
 #include <QAudioOutput>
 #include <QFileInfo>
+#include <QMediaDevices>
 #include <QMediaPlayer>
 #include <QUrl>
 
@@ -28,7 +30,12 @@ void TMediaPlayer::Close()
 void TMediaPlayer::Open()
 {
     m_played = false;
-    m_failed = !QFileInfo(m_file).isFile();
+    // Without an audio device the backend "plays" into nothing and reports no error.
+    // A device that came up after start-up (a sound server started late) is taken.
+    const QList<QAudioDevice> outputs = QMediaDevices::audioOutputs();
+    if (!outputs.isEmpty() && !outputs.contains(m_output->device()))
+        m_output->setDevice(QMediaDevices::defaultAudioOutput());
+    m_failed = outputs.isEmpty() || !QFileInfo(m_file).isFile();
     m_open = !m_failed;
     if (m_open)
         m_player->setSource(QUrl::fromLocalFile(QFileInfo(m_file).absoluteFilePath()));
@@ -48,6 +55,7 @@ IMediaPlayer::TMPModes TMediaPlayer::Mode() const
     if (!m_open || m_failed || m_player->error() != QMediaPlayer::NoError)
         return TMPModes::NotReady;
     if (m_player->playbackState() == QMediaPlayer::PlayingState)
-        return TMPModes::Playing;
+        // While loading it is not yet known whether the file can be played at all.
+        return m_player->mediaStatus() == QMediaPlayer::LoadingMedia ? TMPModes::Open : TMPModes::Playing;
     return m_played ? TMPModes::Stopped : TMPModes::Open;
 }

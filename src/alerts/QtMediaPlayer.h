@@ -1,6 +1,7 @@
 #pragma once
 // The media player over Qt Multimedia. A file that is missing or cannot be
-// played leaves it silent: Mode then reports NotReady, so nothing replays it.
+// played, or a machine without an audio device, leaves it silent: Mode then
+// reports NotReady, so nothing replays it and a reminder can say it is silent.
 #include "alerts/MediaPlayer.h"
 
 #include <QObject>

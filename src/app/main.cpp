@@ -4,8 +4,10 @@
 #include "info/InfoUnit.h"
 #include "info/VersionInfo.h"
 #include "mainwindow/AppContext.h"
+#include "mainwindow/DataFolder.h"
 #include "mainwindow/MainUnit.h"
 #include "note/TodayUnit.h"
+#include "platform/Autostart.h"
 #include "platform/Clock.h"
 #include "platform/DesktopShell.h"
 #include "platform/EndSignals.h"
@@ -28,7 +30,8 @@ int main(int argc, char *argv[])
     // No display name: Qt would append it to every caption, and each window shows its own.
     QApplication::setApplicationVersion(QStringLiteral("3.25.0.0"));
 
-    // Everything the program uses lies beside the executable.
+    // The program and its assets lie beside the executable; the user's data lies there
+    // too unless the folder is not the user's to write (an installed package).
     const QString programDir = QDir(QCoreApplication::applicationDirPath()).absolutePath() + QLatin1Char('/');
 
     TRestartAfterExit restartAfterExit; // destroyed after the single-instance name is released
@@ -36,13 +39,16 @@ int main(int argc, char *argv[])
     if (instance.notifyRunning())
         return 0;
     instance.listen();
+    const TDataFolder dataFolder = DataFolder::Decide(programDir);
+    if (dataFolder.portable)
+        Autostart::WriteLauncher(programDir);
 
     SystemClock clock;
     DesktopShell shell;
     TDataModule1 DataModule1;
     TActiveTaskList activeList;
     TAppContext ctx;
-    ctx.vars = LoadMainVars(programDir);
+    ctx.vars = LoadMainVars(programDir, dataFolder.dir);
     ctx.vars.VersionText = VersionText();
     ctx.clock = &clock;
     ctx.data = &DataModule1;

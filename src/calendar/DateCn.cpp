@@ -1,7 +1,9 @@
 #include "calendar/DateCn.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <vector>
 
 namespace DateCn {
 namespace {
@@ -186,6 +188,177 @@ std::optional<QString> TryLunarDateText(const QDate &date) noexcept
     if (s.isEmpty())
         return std::nullopt;
     return s;
+}
+
+// ---- Lunar dates with their lunar year
+
+namespace {
+
+struct MonthEntry
+{
+    qint64 start; // Julian day of the 1st
+    int year;     // lunar year
+    int month;
+    bool leap;
+    int days;
+};
+
+struct MonthIndex
+{
+    std::vector<MonthEntry> months; // in order of their first days
+    qint64 firstDay = 0, lastDay = 0; // Julian days of the table's span
+
+    MonthIndex()
+    {
+        firstDay = QDate(kFirstYear, 1, 1).toJulianDay();
+        lastDay = QDate(kLastYear, 12, 31).toJulianDay();
+        // Each year's record gives the first days of the months that begin in
+        // that solar year; lengths are the gaps between first days, so they
+        // agree with SolarToLunar day for day.
+        qint64 lastLength = 0;
+        for (int y = kFirstYear; y <= kLastYear; ++y) {
+            const std::uint32_t rec = kLunarYearTable[y - kFirstYear];
+            const int first = static_cast<int>(rec >> 24);
+            const unsigned mask = (rec >> 8) & 0xFFFF;
+            const int leap = static_cast<int>(rec & 0xFF);
+            const qint64 jan1 = QDate(y, 1, 1).toJulianDay();
+            const qint64 nextJan1 = QDate(y + 1, 1, 1).toJulianDay();
+            qint64 start = jan1 - ((first & 0x7F) - 1);
+            int month = (first & 0x80) ? 12 : 11; // signed: negative for a leap month
+            for (int k = 0; k < 16 && start < nextJan1; ++k) {
+                const int length = (mask >> (15 - k)) & 1 ? 30 : 29;
+                if (k > 0) {
+                    if (month == leap)
+                        month = -leap;
+                    else
+                        month = (month < 0 ? -month : month) % 12 + 1;
+                }
+                // Month 0 began in the year before, unless it begins on 1 January.
+                if (k > 0 || y == kFirstYear || start == jan1) {
+                    const bool isLeap = month < 0;
+                    const int number = isLeap ? -month : month;
+                    int lunarYear = y - 1; // the 1901 record opens in lunar 1900
+                    if (!months.empty())
+                        lunarYear = months.back().year + (number == 1 && !isLeap ? 1 : 0);
+                    months.push_back({start, lunarYear, number, isLeap, 0});
+                    lastLength = length;
+                }
+                start += length;
+            }
+        }
+        for (std::size_t i = 0; i + 1 < months.size(); ++i)
+            months[i].days = int(months[i + 1].start - months[i].start);
+        months.back().days = int(lastLength);
+    }
+
+    // The month holding Julian day jd, which must lie in the table's span.
+    const MonthEntry &monthOf(qint64 jd) const
+    {
+        auto it = std::upper_bound(months.begin(), months.end(), jd,
+                                   [](qint64 v, const MonthEntry &m) { return v < m.start; });
+        return *(it - 1);
+    }
+
+    const MonthEntry *find(int year, int month, bool leap) const
+    {
+        if (year < kFirstYear - 1 || year > kLastYear || month < 1 || month > 12)
+            return nullptr;
+        // Months of a lunar year lie about a year after the year before's;
+        // a rough start keeps the scan short.
+        const int years = year - (kFirstYear - 1);
+        std::size_t i = std::size_t(std::max(0, years * 12 + month - 15 + years * 7 / 19 - 3));
+        for (; i < months.size(); ++i) {
+            const MonthEntry &m = months[i];
+            if (m.year > year)
+                break;
+            if (m.year == year && m.month == month && m.leap == leap)
+                return &m;
+        }
+        return nullptr;
+    }
+};
+
+const MonthIndex &monthIndex()
+{
+    static const MonthIndex index;
+    return index;
+}
+
+} // namespace
+
+std::optional<LunarDate> LunarDateOf(const QDate &date)
+{
+    const MonthIndex &ix = monthIndex();
+    const qint64 jd = date.toJulianDay();
+    if (!date.isValid() || jd < ix.firstDay || jd > ix.lastDay)
+        return std::nullopt;
+    const MonthEntry &m = ix.monthOf(jd);
+    return LunarDate{m.year, m.month, int(jd - m.start) + 1, m.leap};
+}
+
+int LeapMonth(int lunarYear)
+{
+    for (int month = 1; month <= 12; ++month)
+        if (monthIndex().find(lunarYear, month, true))
+            return month;
+    return 0;
+}
+
+int LunarMonthDays(int lunarYear, int month, bool leap)
+{
+    const MonthEntry *m = monthIndex().find(lunarYear, month, leap);
+    return m ? m->days : 0;
+}
+
+std::optional<QDate> LunarToSolar(int lunarYear, int month, int day, bool leap)
+{
+    const MonthIndex &ix = monthIndex();
+    const MonthEntry *m = ix.find(lunarYear, month, leap);
+    if (!m || day < 1 || day > m->days)
+        return std::nullopt;
+    const qint64 jd = m->start + day - 1;
+    if (jd < ix.firstDay || jd > ix.lastDay)
+        return std::nullopt;
+    return QDate::fromJulianDay(jd);
+}
+
+QString LunarYearWords(int lunarYear)
+{
+    static const char16_t digits[] = u"〇一二三四五六七八九";
+    QString s;
+    for (const QChar c : QString::number(lunarYear))
+        s += c.isDigit() ? QChar(digits[c.digitValue()]) : c;
+    return s + u'年';
+}
+
+QString LunarMonthWords(int month, bool leap)
+{
+    static const char16_t *names[] = {u"正月", u"二月", u"三月", u"四月", u"五月", u"六月",
+                                      u"七月", u"八月", u"九月", u"十月", u"冬月", u"腊月"};
+    if (month < 1 || month > 12)
+        return {};
+    const QString name = QString::fromUtf16(names[month - 1]);
+    return leap ? u'闰' + name : name;
+}
+
+QString LunarDayWords(int day)
+{
+    static const char16_t tens[] = u"初十廿三";
+    static const char16_t units[] = u"十一二三四五六七八九";
+    if (day < 1 || day > 30)
+        return {};
+    if (day == 10)
+        return QStringLiteral("初十");
+    if (day == 20)
+        return QStringLiteral("二十");
+    if (day == 30)
+        return QStringLiteral("三十");
+    return QString(QChar(tens[day / 10])) + QChar(units[day % 10]);
+}
+
+QString LunarWords(const LunarDate &d)
+{
+    return LunarYearWords(d.year) + LunarMonthWords(d.month, d.leap) + LunarDayWords(d.day);
 }
 
 } // namespace DateCn

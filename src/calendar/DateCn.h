@@ -32,4 +32,37 @@ QString LunarDateText(const QDate &date);
 // As LunarDateText, but an empty optional instead of the exception.
 std::optional<QString> TryLunarDateText(const QDate &date) noexcept;
 
+// ---- Lunar dates with their lunar year.
+// The table reaches from solar 1901-01-01 (lunar 1900, 11th month) to solar
+// 2050-12-31 (lunar 2050, 11th month); nothing outside that span is converted.
+
+struct LunarDate {
+    int year = 0;  // lunar year: it turns at the first day of the first month
+    int month = 0; // 1..12; a leap month carries the number it repeats
+    int day = 0;   // 1..30
+    bool leap = false;
+    friend bool operator==(const LunarDate &, const LunarDate &) = default;
+};
+
+// The lunar date of a solar day; empty outside the table.
+std::optional<LunarDate> LunarDateOf(const QDate &date);
+
+// The leap month of a lunar year (the number it repeats), 0 when it has none
+// or the table does not know the year.
+int LeapMonth(int lunarYear);
+
+// 29 or 30; 0 when the table holds no such month.
+int LunarMonthDays(int lunarYear, int month, bool leap = false);
+
+// The solar day of a lunar date; empty when the month has no such day, the year
+// no such (leap) month, or the day lies outside the table.
+std::optional<QDate> LunarToSolar(int lunarYear, int month, int day, bool leap = false);
+inline std::optional<QDate> LunarToSolar(const LunarDate &d) { return LunarToSolar(d.year, d.month, d.day, d.leap); }
+
+// Chinese words of a lunar date: "二〇二六年冬月初四", "二〇二〇年闰四月十五".
+QString LunarYearWords(int lunarYear);     // "二〇二六年"
+QString LunarMonthWords(int month, bool leap); // "正月".."十月", "冬月", "腊月"; "闰四月"
+QString LunarDayWords(int day);            // "初一".."初十", "十一".."二十", "廿一".."廿九", "三十"
+QString LunarWords(const LunarDate &d);
+
 } // namespace DateCn

@@ -14,7 +14,10 @@ QAtomicInt g_connectionCounter;
 
 EDatabaseError errorOf(const QSqlError &e)
 {
-    return EDatabaseError(e.text().toStdString());
+    // SQLITE_READONLY (8) and its extended codes, e.g. a folder where no journal can be made
+    bool number = false;
+    const int code = e.nativeErrorCode().toInt(&number);
+    return EDatabaseError(e.text().toStdString(), number && (code & 0xff) == 8);
 }
 } // namespace
 
@@ -286,7 +289,7 @@ TRowSet *TDataModule1::rowSetForKind(int kindIndex)
     }
 }
 
-QString TDataModule1::DatabasePath(const QString &programDir)
+QString TDataModule1::DatabasePath(const QString &dataDir)
 {
-    return programDir + QStringLiteral("LData/CorvinaData.mdb");
+    return dataDir + QStringLiteral("LData/CorvinaData.mdb");
 }

@@ -123,6 +123,6 @@ public:
     // The row set of a tab by its kind index (0 日程 .. 4 计时); nullptr outside.
     TRowSet *rowSetForKind(int kindIndex);
 
-    // The task database file beside the program.
-    static QString DatabasePath(const QString &programDir);
+    // The task database file in the data folder (TMainVars::DataDir).
+    static QString DatabasePath(const QString &dataDir);
 };

@@ -9,6 +9,13 @@
 class EDatabaseError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
+    EDatabaseError(const std::string &what, bool readOnly) : std::runtime_error(what), m_readOnly(readOnly) {}
+    // The write was refused because the database file or its folder is read-only:
+    // retrying cannot help.
+    bool readOnly() const { return m_readOnly; }
+
+private:
+    bool m_readOnly = false;
 };
 
 struct TaskFields {

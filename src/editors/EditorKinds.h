@@ -11,8 +11,9 @@ enum class EditorContentRow {
 
 enum class EditorSoundRow {
     None,
-    MediaPlayer, // preview on MediaPlayer1; a pick also replaces ClockMusicFile at once
-    Wave         // fire-and-forget wave preview; a pick only writes the settings key
+    MediaPlayer, // preview on MediaPlayer1
+    Wave         // a wave file previews without the media player; other sounds on MediaPlayer1
+                 // (in both, a pick replaces ClockMusicFile at once and a close stops the preview)
 };
 
 enum class EditorTabReload {

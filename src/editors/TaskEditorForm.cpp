@@ -39,7 +39,7 @@ QString text16(const char16_t *s)
 }
 
 // Rows of the dialog, top to bottom.
-constexpr int RowTitle = 12, RowTime = 44, RowRepeat = 76, RowFourth = 108, RowFifth = 140;
+constexpr int RowTitle = 12, RowTime = 44, RowDateLabel = 70, RowRepeat = 94, RowFourth = 126, RowFifth = 158;
 constexpr int LabelX = 14, FieldX = 80, FieldRight = 412;
 } // namespace
 
@@ -64,7 +64,11 @@ TTaskEditorForm::TTaskEditorForm(const EditorKind &kind, TAppContext &ctx, QWidg
             m_wave = new QSoundEffect(this);
         m_wave->stop();
         m_wave->setSource(QUrl::fromLocalFile(file));
-        m_wave->play(); // nobody waits for it; 取消 does not stop it
+        m_wave->play(); // nobody waits for it; closing the editor stops it
+    };
+    stopWave = [this] {
+        if (m_wave)
+            m_wave->stop();
     };
 }
 
@@ -92,11 +96,46 @@ void TTaskEditorForm::build()
     AdvDateTimePicker1->setCalendarPopup(true);
     AdvDateTimePicker1->setDateRange(QDate(100, 1, 1), QDate(9999, 12, 31)); // any stored date survives a change
     AdvDateTimePicker1->setGeometry(FieldX, RowTime, 120, 24);
+    // With 农历 ticked the date is typed here instead: a lunar date may be one no solar
+    // date has (2-30). It follows the picker, and the picker follows it where it can.
+    LunarDateEdit = named(new QLineEdit(this), "LunarDateEdit");
+    LunarDateEdit->setInputMask(QStringLiteral("9999-99-99"));
+    LunarDateEdit->setGeometry(AdvDateTimePicker1->geometry());
+    LunarDateEdit->hide();
     AdvDateTimePicker2 = named(new QTimeEdit(this), "AdvDateTimePicker2");
     AdvDateTimePicker2->setDisplayFormat(Vocab::TimeFormat);
     AdvDateTimePicker2->setGeometry(FieldX + 128, RowTime, 96, 24);
     sCheckBox1 = named(new QCheckBox(QStringLiteral("农历"), this), "sCheckBox1");
     sCheckBox1->setGeometry(FieldX + 236, RowTime + 2, 70, 20);
+    // The picked date in the other calendar, so a lunar pick can be checked by eye.
+    LunarLabel = named(new QLabel(this), "LunarLabel");
+    LunarLabel->setGeometry(FieldX, RowDateLabel, FieldRight - FieldX, 18);
+    connect(AdvDateTimePicker1, &QDateEdit::dateChanged, this, [this](const QDate &d) {
+        if (!m_syncing) {
+            m_syncing = true;
+            LunarDateEdit->setText(Vocab::DateText(d));
+            m_syncing = false;
+        }
+        updateLunarLabel();
+    });
+    connect(LunarDateEdit, &QLineEdit::textChanged, this, [this](const QString &text) {
+        if (!m_syncing) {
+            m_syncing = true;
+            if (const auto d = Vocab::ParseDateText(text))
+                AdvDateTimePicker1->setDate(*d);
+            m_syncing = false;
+        }
+        updateLunarLabel();
+    });
+    connect(sCheckBox1, &QCheckBox::toggled, this, [this](bool lunar) {
+        const bool focused = AdvDateTimePicker1->hasFocus() || LunarDateEdit->hasFocus();
+        AdvDateTimePicker1->setVisible(!lunar);
+        LunarDateEdit->setVisible(lunar);
+        if (focused)
+            (lunar ? static_cast<QWidget *>(LunarDateEdit) : AdvDateTimePicker1)->setFocus();
+        updateLunarLabel();
+    });
+    LunarDateEdit->setText(Vocab::DateText(AdvDateTimePicker1->date()));
 
     sLabel3 = label("sLabel3", u"循环方式", RowRepeat);
     RepeatGroup = named(new QButtonGroup(this), "RepeatGroup");
@@ -117,6 +156,7 @@ void TTaskEditorForm::build()
             b->hide();
     }
     sRadioButton1->setChecked(true);
+    updateLunarLabel();
 
     if (m_kind.hasSoundRow()) {
         sLabel4 = label("sLabel4", u"提醒声音", RowFourth);
@@ -178,6 +218,16 @@ void TTaskEditorForm::build()
         Memo1->installEventFilter(this);
 }
 
+void TTaskEditorForm::updateLunarLabel()
+{
+    if (!sCheckBox1->isChecked()) {
+        LunarLabel->setText(TaskEditor::DateLabelText(false, AdvDateTimePicker1->date()));
+        return;
+    }
+    const auto pick = TaskEditor::ParseLunarPick(LunarDateEdit->text());
+    LunarLabel->setText(pick ? TaskEditor::LunarLabelText(*pick) : EditorText::LunarDayMissing);
+}
+
 QRadioButton *TTaskEditorForm::repeatButton(int code) const
 {
     return qobject_cast<QRadioButton *>(RepeatGroup->button(code));
@@ -230,6 +280,8 @@ void TTaskEditorForm::Fill(const TaskEditor::EditorValues &v)
     else if (m_kind.content == EditorContentRow::ProgramPath)
         sEdit2->setText(v.memo);
     AdvDateTimePicker1->setDate(v.date);
+    if (v.lunar)
+        LunarDateEdit->setText(TaskEditor::LunarPickText(v.lunarDate));
     AdvDateTimePicker2->setTime(v.time);
 }
 
@@ -247,6 +299,8 @@ TaskEditor::EditorInput TTaskEditorForm::input() const
     const QTime t = AdvDateTimePicker2->time();
     in.time = QTime(t.hour(), t.minute(), t.second());
     in.lunar = sCheckBox1->isChecked();
+    if (in.lunar) // a text that is no lunar date is refused as a day that does not exist
+        in.lunarDate = TaskEditor::ParseLunarPick(LunarDateEdit->text()).value_or(DateCn::LunarDate{-1, 0, 0, false});
     in.repeat = RepeatGroup->checkedId();
     if (ShowModeGroup)
         in.showMode = ShowModeGroup->checkedId();
@@ -257,7 +311,7 @@ void TTaskEditorForm::FormShow()
 {
     if (!m_kind.hasSoundRow())
         return;
-    QString file = ReadMainConfig(m_ctx.vars.ProgramDir, QStringLiteral("Music"), QStringLiteral("ClockMusic"), {});
+    QString file = ReadMainConfig(m_ctx.vars.DataDir, QStringLiteral("Music"), QStringLiteral("ClockMusic"), {});
     if (file.isEmpty())
         file = m_ctx.vars.ProgramDir + QStringLiteral("Music/defult.wav");
     sEdit2->setText(file);
@@ -346,9 +400,29 @@ void TTaskEditorForm::Button1Click()
 
 void TTaskEditorForm::Button2Click()
 {
-    if (m_kind.hasSoundRow() && m_ctx.MediaPlayer1)
-        m_ctx.MediaPlayer1->Close(); // stops a preview; the schedule editor's wave plays on
+    if (m_kind.hasSoundRow() && m_ctx.MediaPlayer1) {
+        m_ctx.MediaPlayer1->Close(); // stops a preview
+        m_preview.clear();
+    }
     reject();
+}
+
+void TTaskEditorForm::stopPreview()
+{
+    if (!m_kind.hasSoundRow())
+        return;
+    if (stopWave)
+        stopWave();
+    // Only its own preview: the player may sound a reminder by now.
+    if (IMediaPlayer *p = m_ctx.MediaPlayer1; p && !m_preview.isEmpty() && p->FileName() == m_preview)
+        p->Close();
+    m_preview.clear();
+}
+
+void TTaskEditorForm::done(int r)
+{
+    stopPreview();
+    QDialog::done(r);
 }
 
 void TTaskEditorForm::Button3Click()
@@ -359,9 +433,8 @@ void TTaskEditorForm::Button3Click()
     if (file.isEmpty())
         return;
     sEdit2->setText(file);
-    WriteMainConfig(m_ctx.vars.ProgramDir, QStringLiteral("Music"), QStringLiteral("ClockMusic"), file);
-    if (m_kind.sound == EditorSoundRow::MediaPlayer)
-        m_ctx.vars.ClockMusicFile = file; // the next reminder plays it
+    WriteMainConfig(m_ctx.vars.DataDir, QStringLiteral("Music"), QStringLiteral("ClockMusic"), file);
+    m_ctx.vars.ClockMusicFile = file; // the next reminder plays it, from every editor alike
 }
 
 void TTaskEditorForm::Button4Click()
@@ -377,7 +450,8 @@ void TTaskEditorForm::Button4Click()
     const QString file = sEdit2->text();
     if (file.isEmpty() || !QFileInfo(file).isFile())
         return;
-    if (m_kind.sound == EditorSoundRow::Wave) {
+    // The wave preview plays only wave files; anything else the media player plays.
+    if (m_kind.sound == EditorSoundRow::Wave && QFileInfo(file).suffix().compare(QLatin1String("wav"), Qt::CaseInsensitive) == 0) {
         if (playWave)
             playWave(file);
         return;
@@ -387,6 +461,7 @@ void TTaskEditorForm::Button4Click()
         p->setFileName(file);
         p->Open();
         p->Play();
+        m_preview = file;
     }
 }
 

@@ -50,6 +50,7 @@ public:
     std::function<QString(QWidget *parent, const QString &filter)> pickFile; // empty: cancelled
     std::function<void(const QString &text)> showMessage;
     std::function<void(const QString &file)> playWave;
+    std::function<void()> stopWave;
     // The reloads after a write: the main window's AddMaingrid (empty: the context's active
     // list) and, for the countdown editor, its resfgriddata(stype, kind).
     std::function<void()> addMaingrid;
@@ -61,6 +62,8 @@ public:
     QDateEdit *AdvDateTimePicker1 = nullptr;
     QTimeEdit *AdvDateTimePicker2 = nullptr;
     QCheckBox *sCheckBox1 = nullptr;
+    QLineEdit *LunarDateEdit = nullptr; // the date with 农历 ticked, in place of AdvDateTimePicker1
+    QLabel *LunarLabel = nullptr;       // the picked date in the other calendar
     QButtonGroup *RepeatGroup = nullptr;
     QRadioButton *sRadioButton1 = nullptr, *sRadioButton2 = nullptr, *sRadioButton3 = nullptr,
                  *sRadioButton4 = nullptr, *sRadioButton5 = nullptr, *sRadioButton6 = nullptr;
@@ -79,6 +82,7 @@ public:
     QRadioButton *showModeButton(int code) const;  // 1..3
 
 protected:
+    void done(int r) override; // closed by any path: a preview stops
     void showEvent(QShowEvent *e) override;
     void keyPressEvent(QKeyEvent *e) override;
     bool eventFilter(QObject *watched, QEvent *e) override;
@@ -86,10 +90,14 @@ protected:
 private:
     void build();
     void reloadTab();
+    void stopPreview();
+    void updateLunarLabel();
 
     const EditorKind &m_kind;
     TAppContext &m_ctx;
     QSoundEffect *m_wave = nullptr;
+    QString m_preview; // the file this editor previews on MediaPlayer1
+    bool m_syncing = false; // the two date controls are being aligned
 };
 
 // The five kinds. Names as the rest of the program knows them.

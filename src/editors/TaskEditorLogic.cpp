@@ -5,8 +5,12 @@
 #include "data/DataUnit.h"
 #include "data/TaskVocabulary.h"
 
-#include <cstdlib>
-#include <tuple>
+#include <QDir>
+
+QString EditorText::ReadOnlyDatabase(const QString &databaseFile)
+{
+    return QStringLiteral("任务数据库只读，无法保存：") + QDir::toNativeSeparators(databaseFile);
+}
 
 namespace TaskEditor {
 
@@ -31,15 +35,75 @@ QString DisplayText(int repeat, const QDate &date, const QTime &time)
     }
 }
 
+DateCn::LunarDate LunarPick(const EditorInput &in)
+{
+    if (in.lunarDate.year != 0)
+        return {in.lunarDate.year, in.lunarDate.month, in.lunarDate.day, false};
+    return {in.date.year(), in.date.month(), in.date.day(), false};
+}
+
+QString LunarPickText(const DateCn::LunarDate &d)
+{
+    return QStringLiteral("%1-%2-%3")
+        .arg(d.year, 4, 10, QLatin1Char('0'))
+        .arg(d.month, 2, 10, QLatin1Char('0'))
+        .arg(d.day, 2, 10, QLatin1Char('0'));
+}
+
+std::optional<DateCn::LunarDate> ParseLunarPick(const QString &text)
+{
+    if (text.size() != 10 || text[4] != u'-' || text[7] != u'-')
+        return std::nullopt;
+    int v[3] = {0, 0, 0};
+    const int from[3] = {0, 5, 8}, len[3] = {4, 2, 2};
+    for (int i = 0; i < 3; ++i)
+        for (int k = 0; k < len[i]; ++k) {
+            const QChar c = text[from[i] + k];
+            if (c < u'0' || c > u'9')
+                return std::nullopt;
+            v[i] = v[i] * 10 + (c.unicode() - u'0');
+        }
+    if (v[0] < 1 || v[1] < 1 || v[1] > 12 || v[2] < 1 || v[2] > 30)
+        return std::nullopt;
+    return DateCn::LunarDate{v[0], v[1], v[2], false};
+}
+
+// The display text of a lunar pick: its own numbers, and for a weekly task the weekday
+// of the day it falls on.
+static QString lunarDisplayText(int repeat, const DateCn::LunarDate &d, const QTime &time)
+{
+    const QString t = Vocab::TimeText(time);
+    switch (repeat) {
+    case 1: return LunarPickText(d) + QLatin1Char(' ') + t;
+    case 4:
+        if (const auto solar = DateCn::LunarToSolar(d))
+            return DisplayText(4, *solar, time);
+        return {};
+    case 5: return QStringLiteral("每月") + QString::number(d.day) + QStringLiteral("日 ") + t;
+    case 6:
+        return QStringLiteral("每年%1月%2日 ")
+                   .arg(d.month, 2, 10, QLatin1Char('0'))
+                   .arg(d.day, 2, 10, QLatin1Char('0'))
+            + t;
+    default: return DisplayText(repeat, QDate(), time);
+    }
+}
+
 TaskFields BuildFields(const EditorKind &kind, const EditorInput &in)
 {
     TaskFields f;
     f.title = in.title;
     if (kind.content != EditorContentRow::None)
         f.content = in.content;
-    f.taskdate = Vocab::DateText(in.date);
     f.tasktemptime = Vocab::TimeText(in.time);
-    f.tasktime = DisplayText(in.repeat, in.date, in.time);
+    if (in.lunar) {
+        const DateCn::LunarDate pick = LunarPick(in);
+        f.taskdate = LunarPickText(pick);
+        f.tasktime = lunarDisplayText(in.repeat, pick, in.time);
+    } else {
+        f.taskdate = Vocab::DateText(in.date);
+        f.tasktime = DisplayText(in.repeat, in.date, in.time);
+    }
     f.calendar = CalendarWord(in.lunar);
     f.xhtype = QString::number(in.repeat);
     if (kind.content == EditorContentRow::ProgramPath)
@@ -57,22 +121,68 @@ static int secondOfDay(const QTime &t)
     return t.hour() * 3600 + t.minute() * 60 + t.second();
 }
 
-std::optional<QString> CheckOneTime(bool lunar, const QDate &date, const QTime &time, const QDateTime &now)
+std::optional<QString> CheckLunarDate(const DateCn::LunarDate &d)
+{
+    if (DateCn::LunarToSolar(d.year, d.month, d.day))
+        return std::nullopt;
+    if (d.month < 1 || d.month > 12 || d.day < 1 || d.day > 30)
+        return EditorText::LunarDayMissing; // no lunar calendar has it
+    const int days = DateCn::LunarMonthDays(d.year, d.month);
+    // The month is known and simply shorter: the day does not exist. Otherwise the
+    // table does not reach it.
+    if (days > 0 && d.day > days)
+        return EditorText::LunarDayMissing;
+    return EditorText::LunarOutOfRange;
+}
+
+std::optional<QString> CheckLunarDate(const QDate &date)
+{
+    return CheckLunarDate(DateCn::LunarDate{date.year(), date.month(), date.day(), false});
+}
+
+static std::optional<QString> checkOneTime(const QDate &due, const QTime &time, const QDateTime &now)
 {
     const QDate today = now.date();
-    std::tuple<int, int, int> r{today.year(), today.month(), today.day()};
-    if (lunar) {
-        const int v = std::abs(DateCn::SolarToLunar(today)); // a leap month counts as its month
-        if (v == 0)
-            DateCn::LunarDateText(today); // throws its conversion error
-        r = {today.year(), v / 100, v % 100};
-    }
-    const std::tuple<int, int, int> picked{date.year(), date.month(), date.day()};
-    if (picked < r)
+    if (due < today)
         return EditorText::DatePassed;
-    if (picked == r && secondOfDay(time) < secondOfDay(now.time()))
+    if (due == today && secondOfDay(time) < secondOfDay(now.time()))
         return EditorText::TimePassed;
     return std::nullopt;
+}
+
+std::optional<QString> CheckOneTime(const EditorInput &in, const QDateTime &now)
+{
+    if (!in.lunar)
+        return checkOneTime(in.date, in.time, now);
+    const DateCn::LunarDate pick = LunarPick(in);
+    if (auto refusal = CheckLunarDate(pick))
+        return refusal;
+    return checkOneTime(*DateCn::LunarToSolar(pick), in.time, now);
+}
+
+std::optional<QString> CheckOneTime(bool lunar, const QDate &date, const QTime &time, const QDateTime &now)
+{
+    EditorInput in;
+    in.lunar = lunar;
+    in.date = date;
+    in.time = time;
+    return CheckOneTime(in, now);
+}
+
+QString LunarLabelText(const DateCn::LunarDate &pick)
+{
+    if (auto refusal = CheckLunarDate(pick))
+        return *refusal;
+    return QStringLiteral("农历") + DateCn::LunarWords(pick) + QStringLiteral(" · 公历 ")
+        + Vocab::DateText(*DateCn::LunarToSolar(pick));
+}
+
+QString DateLabelText(bool lunar, const QDate &date)
+{
+    if (lunar)
+        return LunarLabelText({date.year(), date.month(), date.day(), false});
+    const auto l = DateCn::LunarDateOf(date);
+    return l ? QStringLiteral("农历") + DateCn::LunarWords(*l) : QString();
 }
 
 static void bestEffort(const std::function<void()> &fn)
@@ -100,15 +210,16 @@ SaveResult Save(TDataModule1 &dm, const EditorKind &kind, const EditorInput &in,
         res.focusTitle = true;
         return res;
     }
+    if (in.lunar) {
+        // Every lunar task needs a day the calendar has: the due check reads it.
+        if (auto refusal = CheckLunarDate(LunarPick(in))) {
+            res.message = *refusal;
+            return res;
+        }
+    }
     if (in.repeat == 1) {
-        try {
-            if (auto refusal = CheckOneTime(in.lunar, in.date, in.time, now)) {
-                res.message = *refusal;
-                return res;
-            }
-        } catch (const EConvertError &e) {
-            res.outcome = SaveResult::Failed;
-            res.message = QString::fromStdString(e.what());
+        if (auto refusal = CheckOneTime(in, now)) {
+            res.message = *refusal;
             return res;
         }
     }
@@ -134,6 +245,16 @@ SaveResult Save(TDataModule1 &dm, const EditorKind &kind, const EditorInput &in,
     }
 
     dm.ADO1.Close();
+    const auto failed = [&](bool readOnly) {
+        // Rolled back: bring the lists back in line with the table as it stands.
+        bestEffort(hooks.AddMaingrid);
+        bestEffort(hooks.ReloadTab);
+        res.outcome = SaveResult::Failed;
+        if (readOnly)
+            res.message = EditorText::ReadOnlyDatabase(dm.ADOConnection1.databaseFile());
+        else
+            res.message = isNew ? EditorText::InsertFailed : EditorText::UpdateFailed;
+    };
     try {
         dm.ADOConnection1.InTransaction([&] {
             dm.ADO1.SetSQL(isNew ? Statements::InsertTask(kind.kind(), fields)
@@ -145,12 +266,10 @@ SaveResult Save(TDataModule1 &dm, const EditorKind &kind, const EditorInput &in,
                 hooks.ReloadTab();
         });
         res.outcome = SaveResult::Saved;
+    } catch (const EDatabaseError &e) {
+        failed(e.readOnly());
     } catch (...) {
-        // Rolled back: bring the lists back in line with the table as it stands.
-        bestEffort(hooks.AddMaingrid);
-        bestEffort(hooks.ReloadTab);
-        res.outcome = SaveResult::Failed;
-        res.message = isNew ? EditorText::InsertFailed : EditorText::UpdateFailed;
+        failed(false);
     }
     dm.ADO1.Close();
     return res;
@@ -183,7 +302,16 @@ static int codeIn(const QString &text, int last)
 LoadResult ReadRecord(const TaskRecord &r)
 {
     LoadResult res;
-    const auto date = Vocab::ParseDateText(r.date);
+    const bool lunar = r.calendar == Vocab::CalendarLunar;
+    auto date = Vocab::ParseDateText(r.date);
+    std::optional<DateCn::LunarDate> lunarDate;
+    if (lunar && !date) {
+        // A lunar day no solar date has (2-30): the picker gets a near day, the
+        // lunar pick the stored numbers.
+        lunarDate = ParseLunarPick(r.date);
+        if (lunarDate)
+            date = QDate(lunarDate->year, lunarDate->month, 1).addDays(lunarDate->day - 1);
+    }
     if (!date) {
         res.error = QStringLiteral("'%1' is not a valid date").arg(r.date.left(80));
         return res;
@@ -199,7 +327,9 @@ LoadResult ReadRecord(const TaskRecord &r)
     v.memo = r.memo;
     v.date = *date;
     v.time = *time;
-    v.lunar = r.calendar == Vocab::CalendarLunar;
+    v.lunar = lunar;
+    if (lunar)
+        v.lunarDate = lunarDate.value_or(DateCn::LunarDate{date->year(), date->month(), date->day(), false});
     v.repeat = codeIn(r.xhtype, 6);
     v.showMode = codeIn(r.exetype, 3);
     res.values = v;

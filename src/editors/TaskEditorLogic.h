@@ -2,6 +2,7 @@
 // What an editor's 确定 decides and writes, without a window: the checks and their
 // messages, the stored texts, the duplicate-title check, the insert or update, and
 // the reloads that follow. Also the reading of a stored task back into editor values.
+#include "calendar/DateCn.h"
 #include "data/TaskStatements.h"
 #include "editors/EditorKinds.h"
 
@@ -24,6 +25,10 @@ inline const QString TimePassed = QStringLiteral("单次循环的闹钟时间必
 inline const QString DuplicateTitle = QStringLiteral("已存在相同的任务标题");
 inline const QString InsertFailed = QStringLiteral("新建任务失败请重试");
 inline const QString UpdateFailed = QStringLiteral("修改任务失败请重试");
+inline const QString LunarDayMissing = QStringLiteral("该农历日期不存在");
+inline const QString LunarOutOfRange = QStringLiteral("农历日期超出可换算的范围(公历1901年至2050年)");
+// Retrying cannot help: said instead of the two above when the database refuses writes.
+QString ReadOnlyDatabase(const QString &databaseFile);
 } // namespace EditorText
 
 namespace TaskEditor {
@@ -39,6 +44,9 @@ struct EditorInput {
     bool lunar = false;  // sCheckBox1
     int repeat = 1;      // 1..6, the selected recurrence button
     int showMode = 1;    // 1..3, program tasks only
+    // The lunar pick as numbers, since it may be a day no solar date has (2-30);
+    // year 0: the numbers of date.
+    DateCn::LunarDate lunarDate;
 };
 
 QString CalendarWord(bool lunar);
@@ -47,11 +55,29 @@ QString DisplayText(int repeat, const QDate &date, const QTime &time);
 TaskFields BuildFields(const EditorKind &kind, const EditorInput &in);
 bool IsNewTask(const EditorKind &kind, const QString &windowTitle);
 
-// The one-time test against the reference day. A lunar reference day is today's lunar
-// month and day in the current solar year, compared as numbers, so lunar 2-29 and 2-30
-// need no solar date. Empty when the pick passes; throws EConvertError when today has
-// no lunar date (outside the table's years).
+// The lunar pick of an input: its lunarDate, or the numbers of its date.
+DateCn::LunarDate LunarPick(const EditorInput &in);
+// A lunar pick as stored, "yyyy-MM-dd"; and read back from exactly that form.
+QString LunarPickText(const DateCn::LunarDate &d);
+std::optional<DateCn::LunarDate> ParseLunarPick(const QString &text);
+
+// A lunar year, month and day (ordinary month): why it cannot be saved, or empty when
+// that day exists within the lunar table.
+std::optional<QString> CheckLunarDate(const DateCn::LunarDate &d);
+std::optional<QString> CheckLunarDate(const QDate &date); // its numbers read as lunar
+
+// The one-time test against today. A lunar pick is read as a lunar year, month and day
+// and compared through the solar day it falls on, so a day in a leap month that repeats
+// its month counts after the ordinary month. Empty when the pick passes; a lunar pick
+// that CheckLunarDate refuses is refused with that message.
 std::optional<QString> CheckOneTime(bool lunar, const QDate &date, const QTime &time, const QDateTime &now);
+std::optional<QString> CheckOneTime(const EditorInput &in, const QDateTime &now);
+
+// The line beside the editor's date: with 农历 ticked, the pick in lunar words and the
+// solar day it falls on ("农历二〇二六年冬月初四 · 公历 2026-12-12"), or why it cannot be
+// saved; else the lunar words of the solar pick (empty outside the table).
+QString DateLabelText(bool lunar, const QDate &date);
+QString LunarLabelText(const DateCn::LunarDate &pick);
 
 struct SaveHooks {
     std::function<void()> AddMaingrid; // reload the active task list
@@ -87,6 +113,7 @@ struct EditorValues {
     bool lunar = false;
     int repeat = 0;
     int showMode = 0;
+    DateCn::LunarDate lunarDate; // a lunar task's stored date as numbers (it may be 2-30)
 };
 struct LoadResult {
     std::optional<EditorValues> values;

@@ -2,28 +2,29 @@
 
 #include "mainwindow/IniFile.h"
 
-QString MainConfigPath(const QString &programDir)
+QString MainConfigPath(const QString &dataDir)
 {
-    return programDir + QStringLiteral("Config/MainConfig.ini");
+    return dataDir + QStringLiteral("Config/MainConfig.ini");
 }
 
-QString ReadMainConfig(const QString &programDir, const QString &section, const QString &key,
+QString ReadMainConfig(const QString &dataDir, const QString &section, const QString &key,
                        const QString &defaultValue)
 {
-    return IniFile::Read(MainConfigPath(programDir), section, key, defaultValue);
+    return IniFile::Read(MainConfigPath(dataDir), section, key, defaultValue);
 }
 
-bool WriteMainConfig(const QString &programDir, const QString &section, const QString &key, const QString &value)
+bool WriteMainConfig(const QString &dataDir, const QString &section, const QString &key, const QString &value)
 {
-    return IniFile::Write(MainConfigPath(programDir), section, key, value);
+    return IniFile::Write(MainConfigPath(dataDir), section, key, value);
 }
 
-TMainVars LoadMainVars(const QString &programDir)
+TMainVars LoadMainVars(const QString &programDir, const QString &dataDir)
 {
     TMainVars v;
     v.ProgramDir = programDir;
+    v.DataDir = dataDir.isEmpty() ? programDir : dataDir;
     auto read = [&](const char *section, const char *key, const QString &def) {
-        return ReadMainConfig(programDir, QString::fromLatin1(section), QString::fromLatin1(key), def);
+        return ReadMainConfig(v.DataDir, QString::fromLatin1(section), QString::fromLatin1(key), def);
     };
     const QString zero = QStringLiteral("0");
 
@@ -38,6 +39,7 @@ TMainVars LoadMainVars(const QString &programDir)
     v.AutorunOn = read("System", "Autorun", QStringLiteral("1")) == zero;
     v.ChimeOn = read("System", "Clocktype", zero) == zero;
     v.CloseExits = read("System", "Closetype", zero) == zero;
+    v.RepeatSound = read("Music", "Repeat", zero) == zero;
 
     v.HomePageUrl = read("Url", "mianweb", Vendor::Site);
     v.SecondSiteUrl = read("Url", "cweb", Vendor::SecondSite);

@@ -2,10 +2,11 @@
 // Config/MainConfig.ini and the start-up variables of the main unit filled from it.
 #include <QString>
 
-QString MainConfigPath(const QString &programDir);
-QString ReadMainConfig(const QString &programDir, const QString &section, const QString &key,
+// dataDir: the folder of the user's data (TMainVars::DataDir).
+QString MainConfigPath(const QString &dataDir);
+QString ReadMainConfig(const QString &dataDir, const QString &section, const QString &key,
                        const QString &defaultValue);
-bool WriteMainConfig(const QString &programDir, const QString &section, const QString &key,
+bool WriteMainConfig(const QString &dataDir, const QString &section, const QString &key,
                      const QString &value);
 
 // Vendor addresses; the hosts are ours to choose, the paths are fixed.
@@ -19,9 +20,11 @@ inline const QString HelpPath = QStringLiteral("/html/5special1/show1.htm");
 } // namespace Vendor
 
 struct TMainVars {
-    QString ProgramDir; // with a trailing "/"
+    QString ProgramDir; // with a trailing "/": the program and its read-only assets
+    QString DataDir;    // with a trailing "/": database, settings files, note (see DataFolder)
     QString ClockMusicFile;
     QString OffMusicFile;
+    bool RepeatSound = true; // [Music] Repeat: a reminder's sound plays until it is answered
     QString SkinDir;
     bool AutorunOn = false;
     bool ChimeOn = true;
@@ -41,4 +44,5 @@ struct TMainVars {
 };
 
 // Fills the variables from MainConfig.ini with every default (start-up steps 5 to 8).
-TMainVars LoadMainVars(const QString &programDir);
+// An empty dataDir is the program folder (the portable case).
+TMainVars LoadMainVars(const QString &programDir, const QString &dataDir = {});

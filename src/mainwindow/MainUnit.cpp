@@ -148,8 +148,8 @@ void TMainForm::FormCreate()
     MainStringGrid->clearSelection();                            // step 3: no row shows as selected
     setupWebPanels();                                            // step 4
     // steps 5 to 7 ran in LoadMainVars before the window was made.
-    // step 9: the task database beside the program
-    m_ctx.data->ADOConnection1.setDatabaseFile(TDataModule1::DatabasePath(m_ctx.vars.ProgramDir));
+    // step 9: the task database in the data folder
+    m_ctx.data->ADOConnection1.setDatabaseFile(TDataModule1::DatabasePath(m_ctx.vars.DataDir));
     try {                                                        // step 10
         m_ctx.data->ADOConnection1.Open();
         AddMaingrid();

@@ -26,15 +26,15 @@ QStringList DesignNoteLines()
     };
 }
 
-QString TodayTextPath(const QString &programDir)
+QString TodayTextPath(const QString &dataDir)
 {
-    return programDir + QStringLiteral("Config/Today.txt");
+    return dataDir + QStringLiteral("Config/Today.txt");
 }
 
-TodayText ReadTodayText(const QString &programDir)
+TodayText ReadTodayText(const QString &dataDir)
 {
     TodayText t;
-    QFile f(TodayTextPath(programDir));
+    QFile f(TodayTextPath(dataDir));
     if (!f.open(QIODevice::ReadOnly))
         return t;
     const DecodedText dec = DecodeText(f.readAll());
@@ -49,7 +49,7 @@ TodayText ReadTodayText(const QString &programDir)
     return t;
 }
 
-bool WriteTodayText(const QString &programDir, const QString &text, TextEncoding encoding)
+bool WriteTodayText(const QString &dataDir, const QString &text, TextEncoding encoding)
 {
     QString out;
     if (!text.isEmpty()) {
@@ -57,7 +57,7 @@ bool WriteTodayText(const QString &programDir, const QString &text, TextEncoding
         s.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
         out = s.split(QLatin1Char('\n')).join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
     }
-    return SaveFileAtomically(TodayTextPath(programDir), EncodeText(out, encoding));
+    return SaveFileAtomically(TodayTextPath(dataDir), EncodeText(out, encoding));
 }
 
 int NoteSettingNumber(const QString &value)

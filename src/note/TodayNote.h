@@ -19,16 +19,16 @@ NoteHeights FitNoteHeight(int displayLines, int pointSize);
 // The nine lines the text box holds before any file is read.
 QStringList DesignNoteLines();
 
-QString TodayTextPath(const QString &programDir);
+QString TodayTextPath(const QString &dataDir);
 
 struct TodayText {
     bool found = false;   // false: no file (or unreadable); the note keeps what it shows
     QString text;         // lines joined by "\n"
     TextEncoding encoding = TextEncoding::Utf8;
 };
-TodayText ReadTodayText(const QString &programDir);
+TodayText ReadTodayText(const QString &dataDir);
 // Every line ended by CR LF, in the given encoding, replacing the file atomically.
-bool WriteTodayText(const QString &programDir, const QString &text, TextEncoding encoding);
+bool WriteTodayText(const QString &dataDir, const QString &text, TextEncoding encoding);
 
 // [Today] values: a decimal number, else the default (1).
 int NoteSettingNumber(const QString &value);

@@ -294,7 +294,7 @@ void TTodayForm::showEvent(QShowEvent *e)
 
 void TTodayForm::FormShow()
 {
-    const QString &dir = m_ctx.vars.ProgramDir;
+    const QString &dir = m_ctx.vars.DataDir;
     const int skin = NoteSettingNumber(ReadMainConfig(dir, kToday, QStringLiteral("skin"), QStringLiteral("1")));
     const int type = NoteSettingNumber(ReadMainConfig(dir, kToday, QStringLiteral("formtype"), QStringLiteral("1")));
     const int colour = NoteSettingNumber(ReadMainConfig(dir, kToday, QStringLiteral("formcolor"), QStringLiteral("1")));
@@ -365,7 +365,7 @@ bool TTodayForm::SaveNote()
     SaveTimer->stop();
     if (!m_loaded)
         return true; // the box still holds the design text, not the user's
-    const QString &dir = m_ctx.vars.ProgramDir;
+    const QString &dir = m_ctx.vars.DataDir;
     const bool ok = WriteTodayText(dir, Memo1->toPlainText(), m_encoding);
     WriteFontConfig(dir, QStringLiteral("Height"), QStringLiteral("Formh"), QString::number(height()));
     WriteFontConfig(dir, QStringLiteral("Height"), QStringLiteral("Panelh"), QString::number(AdvSmoothPanel1->height()));
@@ -383,7 +383,7 @@ void TTodayForm::FormClose()
 {
     if (!SaveNote())
         QMessageBox::warning(this, QStringLiteral("今日日程"),
-                             QStringLiteral("今日日程未能保存到 %1").arg(TodayTextPath(m_ctx.vars.ProgramDir)));
+                             QStringLiteral("今日日程未能保存到 %1").arg(TodayTextPath(m_ctx.vars.DataDir)));
 }
 
 // ---- menu
@@ -405,7 +405,7 @@ void TTodayForm::applyChosenFont(const QFont &chosen, const QColor &color)
     Memo1->setFont(f);
     m_textColor = color;
     updateMemoStyle();
-    const QString &dir = m_ctx.vars.ProgramDir;
+    const QString &dir = m_ctx.vars.DataDir;
     const QString title = QStringLiteral("Title");
     FontStyles st;
     st.bold = f.bold();
@@ -427,13 +427,13 @@ void TTodayForm::N2Click()
 
 void TTodayForm::N3Click()
 {
-    WriteMainConfig(m_ctx.vars.ProgramDir, kToday, QStringLiteral("formtype"), QStringLiteral("1"));
+    WriteMainConfig(m_ctx.vars.DataDir, kToday, QStringLiteral("formtype"), QStringLiteral("1"));
     N3->setChecked(true); // the window turns see-through at its next showing
 }
 
 void TTodayForm::N5Click()
 {
-    WriteMainConfig(m_ctx.vars.ProgramDir, kToday, QStringLiteral("formtype"), QStringLiteral("2"));
+    WriteMainConfig(m_ctx.vars.DataDir, kToday, QStringLiteral("formtype"), QStringLiteral("2"));
     N5->setChecked(true);
     m_seeThrough = false;
     if (NoteColor >= 1 && NoteColor <= 7) {
@@ -453,13 +453,13 @@ void TTodayForm::colourClick(int number)
     // The background no longer has the see-through colour, so the colour shows at once.
     m_seeThrough = false;
     updateMask();
-    WriteMainConfig(m_ctx.vars.ProgramDir, kToday, QStringLiteral("formcolor"), QString::number(number));
+    WriteMainConfig(m_ctx.vars.DataDir, kToday, QStringLiteral("formcolor"), QString::number(number));
 }
 
 void TTodayForm::skinClick(int number)
 {
     setPicture(number);
-    WriteMainConfig(m_ctx.vars.ProgramDir, kToday, QStringLiteral("skin"), QString::number(number));
+    WriteMainConfig(m_ctx.vars.DataDir, kToday, QStringLiteral("skin"), QString::number(number));
 }
 
 // ---- surface

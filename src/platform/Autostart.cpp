@@ -60,12 +60,15 @@ QString ExecValue(const QString &path)
 
 QString DesktopEntryText(const QString &programDir, bool autostart)
 {
+    const QString program = ProgramFile(programDir);
     QString t = QStringLiteral("[Desktop Entry]\n"
                                "Type=Application\n"
                                "Version=1.0\n"
                                "Name=") + EntryName + QStringLiteral("\n"
                                "Comment=个人日程与提醒\n"
-                               "Exec=") + ExecValue(ProgramFile(programDir)) + QStringLiteral("\n"
+                               "Exec=") + ExecValue(program) + QStringLiteral("\n"
+                               // an entry left behind by a removed program starts nothing
+                               "TryExec=") + QString(program).replace(QLatin1Char('\\'), QStringLiteral("\\\\")) + QStringLiteral("\n"
                                "Path=") + programDir + QStringLiteral("\n"
                                "Icon=") + programDir + QStringLiteral("icons/corvina.png\n"
                                "Terminal=false\n"
@@ -75,6 +78,35 @@ QString DesktopEntryText(const QString &programDir, bool autostart)
     else
         t += QStringLiteral("Categories=Office;Calendar;Utility;\n");
     return t;
+}
+
+QString LauncherFile(const QString &programDir)
+{
+    return programDir + QStringLiteral("CorvinaDesktop.desktop");
+}
+
+bool WriteLauncher(const QString &programDir)
+{
+#ifdef Q_OS_WIN
+    Q_UNUSED(programDir);
+    return true; // the Windows shell has no desktop entries
+#else
+    const QString file = LauncherFile(programDir);
+    const QByteArray text = DesktopEntryText(programDir, false).toUtf8();
+    QFile current(file);
+    if (current.open(QIODevice::ReadOnly) && current.readAll() == text)
+        return true;
+    current.close();
+    QSaveFile out(file);
+    if (!out.open(QIODevice::WriteOnly))
+        return false;
+    out.write(text);
+    if (!out.commit())
+        return false;
+    // a launcher a file manager may start directly
+    QFile::setPermissions(file, QFile::permissions(file) | QFileDevice::ExeOwner | QFileDevice::ExeUser);
+    return true;
+#endif
 }
 
 bool SetEntry(const QString &programDir)

@@ -20,6 +20,13 @@ QString DesktopEntryText(const QString &programDir, bool autostart);
 // blanks or other reserved characters.
 QString ExecValue(const QString &path);
 
+// The menu launcher of a portable program folder: programDir + "CorvinaDesktop.desktop".
+// Written at start-up with the folder's real path, and again whenever the folder has
+// moved, so a copied folder never starts the program it was copied from. True when
+// the file holds the right text.
+QString LauncherFile(const QString &programDir);
+bool WriteLauncher(const QString &programDir);
+
 bool SetEntry(const QString &programDir); // creates or replaces the entry
 bool RemoveEntry();                       // a missing entry is no error
 bool HasEntry();

@@ -1,13 +1,71 @@
 #include "scheduler/ActiveTaskList.h"
 #include "platform/Log.h"
 
+#include "calendar/DateCn.h"
 #include "data/DataUnit.h"
 #include "data/TaskVocabulary.h"
+
+namespace {
+// n decimal digits, or -1.
+int digits(QStringView s)
+{
+    int v = 0;
+    for (const QChar c : s) {
+        if (c < u'0' || c > u'9')
+            return -1;
+        v = v * 10 + (c.unicode() - u'0');
+    }
+    return v;
+}
+} // namespace
+
+TDueKey TDueKey::of(const QString &codeText, const QString &calendar, const QString &date, const QString &time)
+{
+    TDueKey k;
+    bool ok = false;
+    const int code = codeText.toInt(&ok);
+    if (!ok || code < 1 || code > 6)
+        return k;
+    // Only the exact "HH:mm:ss" ever equals the clock's text.
+    if (time.size() != 8 || time[2] != u':' || time[5] != u':')
+        return k;
+    const int h = digits(QStringView(time).left(2)), m = digits(QStringView(time).mid(3, 2)),
+              s = digits(QStringView(time).mid(6, 2));
+    if (h < 0 || h > 23 || m < 0 || m > 59 || s < 0 || s > 59)
+        return k;
+    k.code = code;
+    k.lunar = calendar != Vocab::CalendarSolar;
+    k.second = code == 2 ? m * 60 + s : h * 3600 + m * 60 + s;
+
+    // "yyyy-MM-dd", strictly; a lunar date is read as its own numbers, since
+    // lunar 2-30 is no solar date.
+    if (date.size() != 10 || date[4] != u'-' || date[7] != u'-')
+        return k;
+    const int y = digits(QStringView(date).left(4)), mo = digits(QStringView(date).mid(5, 2)),
+              d = digits(QStringView(date).mid(8, 2));
+    if (y < 1 || mo < 1 || mo > 12 || d < 1)
+        return k;
+    if (!k.lunar) {
+        if (!QDate::isValid(y, mo, d))
+            return k;
+        k.weekday = QDate(y, mo, d).dayOfWeek();
+    } else {
+        if (d > 30)
+            return k;
+        if (const auto solar = DateCn::LunarToSolar(y, mo, d))
+            k.weekday = solar->dayOfWeek();
+    }
+    k.year = y;
+    k.month = mo;
+    k.day = d;
+    return k;
+}
 
 void TActiveTaskList::AddMaingrid(TDataModule1 &dm)
 {
     beginResetModel();
     m_rows.clear();
+    m_keys.clear();
     struct Reset {
         TActiveTaskList *self;
         ~Reset()
@@ -42,6 +100,7 @@ void TActiveTaskList::AddMaingrid(TDataModule1 &dm)
         r[ColCalendar] = q.FieldAsString(ix[7]);
         r[ColDate] = q.FieldAsString(ix[8]);
         r[ColShowMode] = q.FieldAsString(ix[9]);
+        m_keys.push_back(TDueKey::of(r[ColRepeat], r[ColCalendar], r[ColDate], r[ColTimeText]));
         m_rows.push_back(std::move(r));
     }
 }

@@ -9,6 +9,20 @@
 
 class TDataModule1;
 
+// What the due check needs of one row, read once per reload so that a tick
+// compares numbers only. A field that cannot be read keeps its "never" value.
+struct TDueKey {
+    int code = 0;        // recurrence 1..6; 0: never due
+    bool lunar = false;  // calendar word is not 阳历
+    int second = -1;     // the second it matches: second of the day, or of the hour for code 2
+    // The date D as stored: a solar date, or a lunar year, month and day
+    // (month 1..12, day 1..30; the day need not exist in that month).
+    int year = 0, month = 0, day = 0;
+    int weekday = 0;     // weekday of the solar day D names (lunar: the day it falls on); 0 none
+
+    static TDueKey of(const QString &code, const QString &calendar, const QString &date, const QString &time);
+};
+
 class TActiveTaskList : public QAbstractTableModel {
     Q_OBJECT
 public:
@@ -39,6 +53,8 @@ public:
     int ActiveTaskCount() const { return int(m_rows.size()); }
     const Row &row(int i) const { return m_rows[i]; }
     const QVector<Row> &rows() const { return m_rows; }
+    // One per row, in the same order.
+    const QVector<TDueKey> &dueKeys() const { return m_keys; }
     bool containsId(const QString &id) const;
 
     // The grid: a header row and at least one (blank) row.
@@ -52,4 +68,5 @@ signals:
 
 private:
     QVector<Row> m_rows;
+    QVector<TDueKey> m_keys;
 };

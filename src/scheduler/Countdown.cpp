@@ -68,24 +68,27 @@ std::optional<TMoment> parseMoment(QStringView text)
     return TMoment{*d, *t};
 }
 
-// What one tick needs from the clock; the lunar "now" is formed once per tick, when a
-// lunar once row first asks for it.
+// What one tick needs from the clock.
 struct TTick {
     explicit TTick(const QDateTime &dt) : now{dt.date(), dt.time()} {}
     TMoment now;
-    bool lunarDone = false;
-    std::optional<TMoment> lunarNow;
-
-    const std::optional<TMoment> &lunar()
-    {
-        if (!lunarDone) {
-            lunarDone = true;
-            if (const auto today = DateCn::TryLunarDateText(now.date))
-                lunarNow = parseMoment(QString(*today + QLatin1Char(' ') + Vocab::TimeText(now.time)));
-        }
-        return lunarNow;
-    }
 };
+
+// "yyyy-MM-dd HH:mm:ss" whose date is a lunar year, month and day: the solar moment
+// the task falls due. Read as numbers, so lunar 2-30 is a date here.
+std::optional<TMoment> parseLunarMoment(QStringView text)
+{
+    if (text.size() != 19 || text[4] != u'-' || text[7] != u'-' || text[10] != u' ')
+        return std::nullopt;
+    const int y = digits(text.data(), 4), m = digits(text.data() + 5, 2), d = digits(text.data() + 8, 2);
+    const auto t = readTime(text.mid(11));
+    if (y < 0 || m < 0 || d < 0 || !t)
+        return std::nullopt;
+    const auto solar = DateCn::LunarToSolar(y, m, d);
+    if (!solar)
+        return std::nullopt;
+    return TMoment{*solar, *t};
+}
 
 std::optional<QString> dailyText(const TCountdownRow &row, const TMoment &now)
 {
@@ -109,18 +112,11 @@ std::optional<QString> countdownText(const TCountdownRow &row, TTick &tick)
     if (row.xhtype != Vocab::RepeatOnce)
         return std::nullopt;
 
-    const auto due = parseMoment(row.tasktime);
+    // A lunar once countdown runs to the solar moment its lunar date falls on.
+    const auto due = solar ? parseMoment(row.tasktime) : parseLunarMoment(row.tasktime);
     if (!due)
         return std::nullopt;
-    if (solar) {
-        const qint64 left = msecsBetween(tick.now, *due);
-        return left > 0 ? SpanText(left) : DoneText;
-    }
-    // A lunar once countdown counts from today's lunar date at the current time of day.
-    const auto &lunarNow = tick.lunar();
-    if (!lunarNow)
-        return std::nullopt;
-    const qint64 left = msecsBetween(*lunarNow, *due);
+    const qint64 left = msecsBetween(tick.now, *due);
     return left > 0 ? SpanText(left) : DoneText;
 }
 

@@ -7,81 +7,80 @@
 
 using Row = TActiveTaskList::Row;
 
-TSecondTexts TSecondTexts::of(const QDateTime &second)
+TDayFacts TDayFacts::of(const QDate &date)
 {
-    TSecondTexts s;
-    s.moment = second;
-    const QDate d = second.date();
-    const QTime t = second.time();
-    s.NowTimeText = Vocab::TimeText(t);
-    s.NowMinSec = s.NowTimeText.mid(3);
-    s.TodayText = Vocab::DateText(d);
-    s.weekday = d.dayOfWeek();
-    s.day = d.day();
-    s.month = d.month();
-    const int lunar = std::abs(DateCn::SolarToLunar(d));
-    s.lunarMonth = lunar / 100;
-    s.lunarDay = lunar % 100;
-    s.LunarTodayText = DateCn::TryLunarDateText(d);
-    if (s.LunarTodayText) {
-        if (const auto ld = Vocab::ParseDateText(*s.LunarTodayText))
-            s.lunarTextWeekday = ld->dayOfWeek();
-        else
-            s.LunarTodayText.reset();
+    TDayFacts f;
+    f.date = date;
+    date.getDate(&f.year, &f.month, &f.day);
+    f.weekday = date.dayOfWeek();
+    if (const auto lunar = DateCn::LunarDateOf(date)) {
+        f.lunarYear = lunar->year;
+        f.lunarMonth = lunar->month;
+        f.lunarDay = lunar->day;
+        f.lunarLeap = lunar->leap;
+        f.lunarMonthDays = DateCn::LunarMonthDays(lunar->year, lunar->month, lunar->leap);
     }
+    return f;
+}
+
+TSecondFacts TSecondFacts::of(const QDateTime &second, const TDayFacts &today)
+{
+    TSecondFacts s;
+    s.moment = second;
+    const QTime t = second.time();
+    s.secondOfDay = t.hour() * 3600 + t.minute() * 60 + t.second();
+    s.secondOfHour = s.secondOfDay % 3600;
+    s.today = today;
     return s;
 }
 
-bool IsRowDue(const Row &row, const TSecondTexts &s)
+TSecondFacts TSecondFacts::of(const QDateTime &second)
 {
-    const QString &code = row[TActiveTaskList::ColRepeat];
-    if (code.isEmpty())
-        return false;
-    bool ok = false;
-    const int xh = code.toInt(&ok);
-    if (!ok || xh < 1 || xh > 6)
-        return false;
-    const bool solar = row[TActiveTaskList::ColCalendar] == Vocab::CalendarSolar;
-    const QString &T = row[TActiveTaskList::ColTimeText];
-    const QString &D = row[TActiveTaskList::ColDate];
+    return of(second, TDayFacts::of(second.date()));
+}
 
-    if (xh == 2) {
-        // Minutes and seconds of T; the fixed format puts them at 3..7, and only a
-        // matching text is read in full to make sure it is a time at all.
-        return T.size() == 8 && QStringView(T).mid(3) == s.NowMinSec && Vocab::ParseTimeText(T).has_value();
-    }
-    // Every other code needs T to be now; testing it first keeps a tick cheap
-    // (the date parts are pure, so their order does not change the answer).
-    if (T != s.NowTimeText)
+namespace {
+// The stored lunar day falls on today's: day 30 is the last day of a 29-day month.
+bool lunarDayMatches(int day, const TDayFacts &t)
+{
+    return day == t.lunarDay || (day == 30 && t.lunarDay == 29 && t.lunarMonthDays == 29);
+}
+} // namespace
+
+bool IsDue(const TDueKey &k, const TSecondFacts &s)
+{
+    if (k.second != (k.code == 2 ? s.secondOfHour : s.secondOfDay) || k.code == 0)
         return false;
-    switch (xh) {
-    case 1:
-        if (solar)
-            return D == s.TodayText;
-        return s.LunarTodayText && D == *s.LunarTodayText;
-    case 3:
+    const TDayFacts &t = s.today;
+    if (k.lunar && t.lunarYear == 0)
+        return false; // beyond the table no lunar task is trusted to a day
+    if (k.code == 2 || k.code == 3)
         return true;
-    default:
-        break;
-    }
-    const auto date = Vocab::ParseDateText(D);
-    if (!date)
+    if (k.year == 0)
         return false;
-    switch (xh) {
-    case 4:
-        if (solar)
-            return date->dayOfWeek() == s.weekday;
-        return s.LunarTodayText && date->dayOfWeek() == s.lunarTextWeekday;
-    case 5:
-        if (solar)
-            return date->day() == s.day;
-        return s.lunarDay != 0 && date->day() == s.lunarDay;
-    case 6:
-        if (solar)
-            return date->month() == s.month && date->day() == s.day;
-        return s.lunarMonth != 0 && date->month() == s.lunarMonth && date->day() == s.lunarDay;
+    if (!k.lunar) {
+        switch (k.code) {
+        case 1: return k.day == t.day && k.month == t.month && k.year == t.year;
+        case 4: return k.weekday == t.weekday;
+        case 5: return k.day == t.day;
+        case 6: return k.day == t.day && k.month == t.month;
+        }
+        return false;
+    }
+    switch (k.code) {
+    case 1: return !t.lunarLeap && k.day == t.lunarDay && k.month == t.lunarMonth && k.year == t.lunarYear;
+    case 4: return k.weekday == t.weekday;
+    case 5: return lunarDayMatches(k.day, t);
+    case 6: return !t.lunarLeap && k.month == t.lunarMonth && lunarDayMatches(k.day, t);
     }
     return false;
+}
+
+bool IsRowDue(const Row &row, const TSecondFacts &s)
+{
+    return IsDue(TDueKey::of(row[TActiveTaskList::ColRepeat], row[TActiveTaskList::ColCalendar],
+                             row[TActiveTaskList::ColDate], row[TActiveTaskList::ColTimeText]),
+                 s);
 }
 
 QVector<QDateTime> TDueCheck::SecondsToCover(const QDateTime &now) const
@@ -101,14 +100,25 @@ QVector<QDateTime> TDueCheck::SecondsToCover(const QDateTime &now) const
     return out;
 }
 
-QVector<int> TDueCheck::DueRows(const TSecondTexts &s) const
+QVector<int> TDueCheck::DueRows(const TSecondFacts &s) const
 {
     QVector<int> due;
-    const QVector<Row> &rows = m_list.rows();
-    for (int i = 0; i < rows.size(); ++i)
-        if (IsRowDue(rows[i], s))
+    const TDueKey *keys = m_list.dueKeys().constData();
+    const int n = int(m_list.dueKeys().size());
+    // Almost every row fails on its second; that test alone runs for all of them.
+    for (int i = 0; i < n; ++i)
+        if (keys[i].second == (keys[i].code == 2 ? s.secondOfHour : s.secondOfDay) && IsDue(keys[i], s))
             due.push_back(i);
     return due;
+}
+
+const TSecondFacts &TDueCheck::factsOf(const QDateTime &second)
+{
+    if (m_facts.today.date == second.date())
+        m_facts = TSecondFacts::of(second, m_facts.today);
+    else
+        m_facts = TSecondFacts::of(second);
+    return m_facts;
 }
 
 void TDueCheck::Tick(const QDateTime &now)
@@ -121,9 +131,9 @@ void TDueCheck::Tick(const QDateTime &now)
     m_lastCovered = seconds.back();
     QVector<Pending> pending;
     for (const QDateTime &second : seconds) {
-        const TSecondTexts texts = TSecondTexts::of(second);
-        for (int i : DueRows(texts))
-            pending.push_back({texts, m_list.row(i)});
+        const TSecondFacts &facts = factsOf(second);
+        for (int i : DueRows(facts))
+            pending.push_back({facts, m_list.row(i)});
     }
     for (const Pending &p : pending)
         act(p);
@@ -135,12 +145,14 @@ void TDueCheck::act(const Pending &p)
     // act on the row as the list holds it now, and only if it is still due.
     const QString &id = p.row[TActiveTaskList::ColId];
     const Row *current = nullptr;
-    for (const Row &r : m_list.rows())
-        if (r[TActiveTaskList::ColId] == id) {
-            current = &r;
+    const QVector<Row> &rows = m_list.rows();
+    for (int i = 0; i < rows.size(); ++i)
+        if (rows[i][TActiveTaskList::ColId] == id) {
+            if (IsDue(m_list.dueKeys()[i], p.second))
+                current = &rows[i];
             break;
         }
-    if (!current || !IsRowDue(*current, p.second))
+    if (!current)
         return;
     const Row row = *current; // the list may be reloaded under the action
 

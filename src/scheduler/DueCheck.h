@@ -11,31 +11,42 @@
 #include <functional>
 #include <optional>
 
-// The clock's texts for one second; pure functions of that second, made once
-// per second and shared by every row.
-struct TSecondTexts {
-    QDateTime moment;     // whole second
-    QString NowTimeText;  // "HH:mm:ss"
-    QString NowMinSec;    // "mm:ss"
-    QString TodayText;    // "yyyy-MM-dd"
-    int weekday = 0;      // Qt numbering, only equality matters
-    int day = 0;
-    int month = 0;
-    // Lunar month and day of today (leap mark dropped); 0 when outside the table.
-    int lunarMonth = 0;
-    int lunarDay = 0;
-    // The lunar date text of today and the weekday of it read as a date; empty
-    // when that text cannot be formed (lunar 2-29/2-30 on a day the solar
-    // calendar lacks, or outside the table).
-    std::optional<QString> LunarTodayText;
-    int lunarTextWeekday = 0;
+// What the check needs of one day, solar and lunar; made once per day and shared
+// by every row and every second of it.
+struct TDayFacts {
+    QDate date;
+    int year = 0, month = 0, day = 0;
+    int weekday = 0; // Qt numbering, only equality matters
+    // Today's lunar date; lunarYear 0 outside the table.
+    int lunarYear = 0, lunarMonth = 0, lunarDay = 0;
+    bool lunarLeap = false;
+    int lunarMonthDays = 0; // 29 or 30
 
-    static TSecondTexts of(const QDateTime &second);
+    static TDayFacts of(const QDate &date);
 };
 
-// True when the row falls due in that second. A row whose code, date or time
-// cannot be read is simply not due.
-bool IsRowDue(const TActiveTaskList::Row &row, const TSecondTexts &s);
+// One second as the check compares it.
+struct TSecondFacts {
+    QDateTime moment;   // whole second
+    int secondOfDay = 0;
+    int secondOfHour = 0;
+    TDayFacts today;
+
+    static TSecondFacts of(const QDateTime &second);
+    static TSecondFacts of(const QDateTime &second, const TDayFacts &today);
+};
+
+// True when a row with this key falls due in that second. Solar rows compare the
+// stored date with today. Lunar rows (the year of a lunar date is the lunar year):
+//  1 once    the day whose lunar year, month and day are D's, never in a leap month;
+//  4 weekly  every 7 days, on the weekday of the solar day D falls on;
+//  5 monthly every lunar month, leap ones included, on D's day;
+//  6 yearly  D's month and day, never in the leap month that repeats it;
+// day 30 of a monthly or yearly task falls on the 29th of a 29-day month. Outside
+// the table (1901..2050) no lunar row falls due.
+bool IsDue(const TDueKey &key, const TSecondFacts &s);
+// The same for a row as texts.
+bool IsRowDue(const TActiveTaskList::Row &row, const TSecondFacts &s);
 
 // What a due row asks for, taken from its columns.
 struct TDueAlert {
@@ -70,20 +81,23 @@ public:
     QVector<QDateTime> SecondsToCover(const QDateTime &now) const;
 
     // Indices of the rows due in that second, in list order.
-    QVector<int> DueRows(const TSecondTexts &s) const;
+    QVector<int> DueRows(const TSecondFacts &s) const;
 
     QDateTime lastCovered() const { return m_lastCovered; }
 
 private:
     struct Pending {
-        TSecondTexts second;
+        TSecondFacts second;
         TActiveTaskList::Row row;
     };
     void act(const Pending &p);
 
+    const TSecondFacts &factsOf(const QDateTime &second);
+
     const TActiveTaskList &m_list;
     Actions m_actions;
     QDateTime m_lastCovered;
+    TSecondFacts m_facts; // of the last second a tick looked at; its day is reused
 };
 
 // Milliseconds from now until just after the next wall-clock second boundary.

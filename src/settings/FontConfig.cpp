@@ -4,19 +4,19 @@
 
 #include <QStringList>
 
-QString FontConfigPath(const QString &programDir)
+QString FontConfigPath(const QString &dataDir)
 {
-    return programDir + QStringLiteral("Config/FontConfig.ini");
+    return dataDir + QStringLiteral("Config/FontConfig.ini");
 }
 
-QString ReadFontConfig(const QString &programDir, const QString &section, const QString &key)
+QString ReadFontConfig(const QString &dataDir, const QString &section, const QString &key)
 {
-    return IniFile::Read(FontConfigPath(programDir), section, key, QString());
+    return IniFile::Read(FontConfigPath(dataDir), section, key, QString());
 }
 
-bool WriteFontConfig(const QString &programDir, const QString &section, const QString &key, const QString &value)
+bool WriteFontConfig(const QString &dataDir, const QString &section, const QString &key, const QString &value)
 {
-    return IniFile::Write(FontConfigPath(programDir), section, key, value);
+    return IniFile::Write(FontConfigPath(dataDir), section, key, value);
 }
 
 FontStyles ParseFontStyle(const QString &value)

@@ -2,10 +2,10 @@
 // Config/FontConfig.ini: the desktop note's text font and its three heights.
 #include <QString>
 
-QString FontConfigPath(const QString &programDir);
+QString FontConfigPath(const QString &dataDir);
 // Empty text when the file, section or key is missing.
-QString ReadFontConfig(const QString &programDir, const QString &section, const QString &key);
-bool WriteFontConfig(const QString &programDir, const QString &section, const QString &key, const QString &value);
+QString ReadFontConfig(const QString &dataDir, const QString &section, const QString &key);
+bool WriteFontConfig(const QString &dataDir, const QString &section, const QString &key, const QString &value);
 
 struct FontStyles {
     bool bold = false, italic = false, underline = false, strikeOut = false;

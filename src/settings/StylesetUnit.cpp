@@ -98,7 +98,7 @@ void TStylesetForm::showEvent(QShowEvent *e)
 
 void TStylesetForm::FormShow()
 {
-    const QString style = ReadMainConfig(m_ctx.vars.ProgramDir, QStringLiteral("System"), QStringLiteral("Style"),
+    const QString style = ReadMainConfig(m_ctx.vars.DataDir, QStringLiteral("System"), QStringLiteral("Style"),
                                          QStringLiteral("beijing"));
     // Only an exact match moves the selection; otherwise it stays as it was.
     for (int i = 0; i < 6; ++i)
@@ -118,7 +118,7 @@ void TStylesetForm::Button1Click()
 {
     const QString name = selectedSkinName();
     m_skins.setSkinName(name);
-    WriteMainConfig(m_ctx.vars.ProgramDir, QStringLiteral("System"), QStringLiteral("Style"), name);
+    WriteMainConfig(m_ctx.vars.DataDir, QStringLiteral("System"), QStringLiteral("Style"), name);
     // the dialog stays open
 }
 

@@ -11,26 +11,28 @@ QString code(bool firstChoice) { return firstChoice ? QStringLiteral("0") : QStr
 
 TSystemChoices FromVars(const TMainVars &vars)
 {
-    return {vars.AutorunOn, vars.ChimeOn, vars.CloseExits};
+    return {vars.AutorunOn, vars.ChimeOn, vars.CloseExits, vars.RepeatSound};
 }
 
 TSystemChoices Defaults()
 {
-    return {true, true, false};
+    return {true, true, false, true};
 }
 
 void Store(TMainVars &vars, const TSystemChoices &c)
 {
-    const QString &dir = vars.ProgramDir;
+    const QString &dir = vars.DataDir;
     WriteMainConfig(dir, System, QStringLiteral("Autorun"), code(c.autorun));
     if (c.autorun)
-        Autostart::SetEntry(dir);
+        Autostart::SetEntry(vars.ProgramDir);
     else
         Autostart::RemoveEntry();
     WriteMainConfig(dir, System, QStringLiteral("Clocktype"), code(c.chime));
     vars.ChimeOn = c.chime;
     WriteMainConfig(dir, System, QStringLiteral("Closetype"), code(c.closeExits));
     vars.CloseExits = c.closeExits;
+    WriteMainConfig(dir, QStringLiteral("Music"), QStringLiteral("Repeat"), code(c.repeatSound));
+    vars.RepeatSound = c.repeatSound;
 }
 
 } // namespace SystemSettings

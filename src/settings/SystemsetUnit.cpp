@@ -3,6 +3,7 @@
 #include "mainwindow/AppContext.h"
 
 #include <QButtonGroup>
+#include <QCheckBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
@@ -23,7 +24,7 @@ TSystemsetForm::TSystemsetForm(TAppContext &ctx, QWidget *parent)
 {
     setObjectName(QStringLiteral("SystemsetForm"));
     setWindowTitle(QStringLiteral("系统设置"));
-    setFixedSize(346, 204);
+    setFixedSize(346, 234);
     setModal(true);
 
     struct Row {
@@ -59,13 +60,15 @@ TSystemsetForm::TSystemsetForm(TAppContext &ctx, QWidget *parent)
         group->addButton(*r.second);
         y += 42;
     }
+    RepeatCheckBox = named(new QCheckBox(QStringLiteral("提醒声音重复直到处理"), this), "RepeatCheckBox");
+    RepeatCheckBox->setGeometry(100, y, 230, 22);
 
     Button3 = named(new QPushButton(QStringLiteral("恢复默认"), this), "Button3");
     Button1 = named(new QPushButton(QStringLiteral("确定"), this), "Button1");
     Button2 = named(new QPushButton(QStringLiteral("取消"), this), "Button2");
-    Button3->setGeometry(40, 160, 80, 27);
-    Button1->setGeometry(140, 160, 75, 27);
-    Button2->setGeometry(232, 160, 75, 27);
+    Button3->setGeometry(40, 190, 80, 27);
+    Button1->setGeometry(140, 190, 75, 27);
+    Button2->setGeometry(232, 190, 75, 27);
     Button1->setDefault(true);
     connect(Button1, &QPushButton::clicked, this, &TSystemsetForm::Button1Click);
     connect(Button2, &QPushButton::clicked, this, &TSystemsetForm::Button2Click);
@@ -84,11 +87,13 @@ void TSystemsetForm::showChoices(const TSystemChoices &c)
     (c.autorun ? sRadioButton1 : sRadioButton2)->setChecked(true);
     (c.chime ? sRadioButton3 : sRadioButton4)->setChecked(true);
     (c.closeExits ? sRadioButton5 : sRadioButton6)->setChecked(true);
+    RepeatCheckBox->setChecked(c.repeatSound);
 }
 
 TSystemChoices TSystemsetForm::choices() const
 {
-    return {sRadioButton1->isChecked(), sRadioButton3->isChecked(), sRadioButton5->isChecked()};
+    return {sRadioButton1->isChecked(), sRadioButton3->isChecked(), sRadioButton5->isChecked(),
+            RepeatCheckBox->isChecked()};
 }
 
 void TSystemsetForm::Button1Click()

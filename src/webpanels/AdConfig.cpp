@@ -27,9 +27,9 @@ const TAdKey AdKeys[21] = {
     {"Offad", "Offad3url", "/corvina/dsgj153x60.htm", &TAdConfig::Offad3url},
 };
 
-QString AdConfigPath(const QString &programDir)
+QString AdConfigPath(const QString &dataDir)
 {
-    return programDir + QStringLiteral("AD/Config.ini");
+    return dataDir + QStringLiteral("AD/Config.ini");
 }
 
 QString AdsDir(const QString &programDir)
@@ -45,9 +45,9 @@ TAdConfig DefaultAdConfig()
     return c;
 }
 
-TAdConfig ReadAdConfig(const QString &programDir)
+TAdConfig ReadAdConfig(const QString &dataDir)
 {
-    const QString path = AdConfigPath(programDir);
+    const QString path = AdConfigPath(dataDir);
     TAdConfig c;
     for (const TAdKey &k : AdKeys)
         c.*k.field = IniFile::Read(path, QString::fromLatin1(k.section), QString::fromLatin1(k.key),

@@ -42,9 +42,10 @@ struct TAdKey {
 // The twenty-one keys in file order.
 extern const TAdKey AdKeys[21];
 
-QString AdConfigPath(const QString &programDir);
+// AD/Config.ini lies in the data folder; the fallback pages in the program folder.
+QString AdConfigPath(const QString &dataDir);
 // Every key with its default; reads the file once per key and never creates it.
-TAdConfig ReadAdConfig(const QString &programDir);
+TAdConfig ReadAdConfig(const QString &dataDir);
 // All defaults, as with no file at all.
 TAdConfig DefaultAdConfig();
 

@@ -34,7 +34,7 @@ private:
 void TMainForm::setupWebPanels()
 {
     const QString &programDir = m_ctx.vars.ProgramDir;
-    m_ctx.AdConfig = ReadAdConfig(programDir);
+    m_ctx.AdConfig = ReadAdConfig(m_ctx.vars.DataDir);
     WebPanels = new TMainWebPanelSet(programDir, m_ctx.AdConfig, this);
 
     QWidget *const tabs[6] = {sTabSheet1, sTabSheet2, sTabSheet3, sTabSheet4, sTabSheet5, sTabSheet6};

@@ -3,6 +3,7 @@
 #include "alerts/HintUnit.h"
 #include "alerts/OffHintUnit.h"
 #include "alerts/QtMediaPlayer.h"
+#include "alerts/ReminderSound.h"
 #include "data/DataUnit.h"
 #include "mainwindow/MainUnit.h"
 #include "platform/Clock.h"
@@ -23,6 +24,7 @@
 #include <QPushButton>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -31,12 +33,16 @@ struct FakePlayer : IMediaPlayer {
     QStringList calls;
     QString file;
     bool stopped = false;
+    bool broken = false; // reports an error once asked to play
     void Close() override { calls << QStringLiteral("Close"); }
     void setFileName(const QString &f) override { file = f, calls << QStringLiteral("FileName"); }
     QString FileName() const override { return file; }
     void Open() override { calls << QStringLiteral("Open"); }
     void Play() override { calls << QStringLiteral("Play"); }
-    TMPModes Mode() const override { return stopped ? TMPModes::Stopped : TMPModes::Playing; }
+    TMPModes Mode() const override
+    {
+        return broken ? TMPModes::NotReady : stopped ? TMPModes::Stopped : TMPModes::Playing;
+    }
 };
 
 struct FakeShell : IShell {
@@ -231,9 +237,11 @@ TEST(Reminder, PostponeWithTheChosenDelayClosesAndASilentAlertStillShows)
     const QString id = app.add(u"闹钟", u"起床", "1");
     TAlertDispatch d(app.ctx, nullptr);
     bool shown = false;
+    bool notice = false;
     QObject::connect(&d, &TAlertDispatch::reminderCreated, [&](THintForm *f) {
         later([&, f] {
             shown = f->isVisible();
+            notice = f->sLabel4->isVisible();
             f->sComboBox1->setCurrentIndex(11);
             f->Button3->click();
         });
@@ -242,10 +250,116 @@ TEST(Reminder, PostponeWithTheChosenDelayClosesAndASilentAlertStillShows)
                QStringLiteral("该起床了"), id, QStringLiteral("1"), false);
     EXPECT_TRUE(shown);
     EXPECT_TRUE(app.player.calls.isEmpty());
+    EXPECT_TRUE(notice);
     EXPECT_EQ(app.stype(id), QStringLiteral("1"));
     ASSERT_EQ(app.list.ActiveTaskCount(), 1);
     EXPECT_EQ(app.list.row(0)[TActiveTaskList::ColTaskTime], QStringLiteral("2026-12-20 08:30:10"));
     EXPECT_EQ(app.list.row(0)[TActiveTaskList::ColCalendar], QStringLiteral("阳历"));
+}
+
+TEST(Reminder, ItsSoundPlaysAgainUnlessTheSettingSaysOnce)
+{
+    for (const bool repeat : {true, false}) {
+        App app;
+        app.ctx.vars.RepeatSound = repeat;
+        const QString id = app.add(u"闹钟", u"起床", "3");
+        TAlertDispatch d(app.ctx, nullptr);
+        QStringList afterPass;
+        QObject::connect(&d, &TAlertDispatch::reminderCreated, [&](THintForm *f) {
+            later([&, f] {
+                app.player.calls.clear();
+                app.player.stopped = true; // the first pass has ended
+                f->Sound->Tick();
+                afterPass = app.player.calls;
+                f->Button1->click();
+            });
+        });
+        d.showhint(QStringLiteral("[闹钟]起床"), QStringLiteral("阳历"), QString(), QString(), id, QStringLiteral("3"),
+                   false);
+        EXPECT_EQ(afterPass, repeat ? QStringList{"Play"} : QStringList()) << repeat;
+    }
+}
+
+TEST(Reminder, EveryAnswerSilencesItsSoundAtOnce)
+{
+    struct Case {
+        const char *answer;
+        std::function<void(THintForm *)> give;
+    } cases[] = {
+        {"完成", [](THintForm *f) { f->Button1->click(); }},
+        {"修改", [](THintForm *f) { f->Button2->click(); }},
+        {"延时", [](THintForm *f) { f->Button3->click(); }},
+        {"close box", [](THintForm *f) { f->close(); }},
+        {"Esc", [](THintForm *f) { QTest::keyClick(f, Qt::Key_Escape); }},
+    };
+    for (const Case &c : cases) {
+        App app;
+        const QString id = app.add(u"闹钟", u"起床", "3");
+        TAlertDispatch d(app.ctx, nullptr);
+        QStringList afterAnswer;
+        bool stillSounding = true;
+        QObject::connect(&app.ctx.requests, &TAppSignals::editTaskRequested,
+                         [&](const QString &, const QString &, bool *) {
+                             afterAnswer = app.player.calls; // the editor opens on a silent reminder
+                         });
+        QObject::connect(&d, &TAlertDispatch::reminderCreated, [&](THintForm *f) {
+            later([&, f] {
+                EXPECT_TRUE(f->Sound->Active()) << c.answer;
+                app.player.calls.clear();
+                c.give(f);
+                if (afterAnswer.isEmpty())
+                    afterAnswer = app.player.calls;
+                stillSounding = f->Sound->Active();
+                if (f->isVisible())
+                    f->reject(); // 修改 without an editor that shows leaves the window open
+            });
+        });
+        d.showhint(QStringLiteral("[闹钟]起床"), QStringLiteral("阳历"), QString(), QString(), id, QStringLiteral("3"),
+                   false);
+        EXPECT_EQ(afterAnswer, QStringList{"Close"}) << c.answer;
+        EXPECT_FALSE(stillSounding) << c.answer;
+        EXPECT_EQ(app.player.calls.count(QStringLiteral("Close")), 1) << c.answer;
+    }
+}
+
+TEST(Reminder, ASoundThatCannotPlayIsNamedUnderTheContent)
+{
+    struct Case {
+        const char *name;
+        bool broken;
+        bool fileExists;
+        bool notice;
+    } cases[] = {
+        {"plays", false, true, false},
+        {"player reports an error", true, true, true},
+        {"file missing", false, false, true},
+    };
+    for (const Case &c : cases) {
+        App app;
+        app.player.broken = c.broken;
+        if (!c.fileExists)
+            QFile::remove(app.dir.file(QStringLiteral("Music/defult.wav")));
+        const QString id = app.add(u"闹钟", u"起床", "3");
+        TAlertDispatch d(app.ctx, nullptr);
+        bool notice = false;
+        QString text;
+        bool below = false;
+        QObject::connect(&d, &TAlertDispatch::reminderCreated, [&](THintForm *f) {
+            later([&, f] {
+                notice = f->sLabel4->isVisible();
+                text = f->sLabel4->text();
+                below = f->sLabel4->geometry().top() >= f->sLabel3->geometry().bottom()
+                     && f->sLabel4->geometry().bottom() < f->Bevel3->geometry().top();
+                f->Button1->click();
+            });
+        });
+        d.showhint(QStringLiteral("[闹钟]起床"), QStringLiteral("阳历"), QString(), QStringLiteral("内容"), id,
+                   QStringLiteral("3"), false);
+        EXPECT_EQ(notice, c.notice) << c.name;
+        EXPECT_EQ(text, QStringLiteral("（无法播放提醒声音）")) << c.name;
+        if (c.notice)
+            EXPECT_TRUE(below) << c.name;
+    }
 }
 
 namespace {
@@ -630,15 +744,18 @@ TEST(RealBackends, AnUnplayableSoundLetsTheAlertGoOnSilently)
     const QString id = app.add(u"闹钟", u"起床", "3");
     TAlertDispatch d(app.ctx, nullptr);
     bool shown = false;
+    bool notice = false;
     QObject::connect(&d, &TAlertDispatch::reminderCreated, [&](THintForm *f) {
         later([&, f] {
             shown = f->isVisible();
             waitFor([&] { return player.Mode() == IMediaPlayer::TMPModes::NotReady; });
+            notice = waitFor([f] { return f->sLabel4->isVisible(); });
             f->Button1->click();
         });
     });
     d.showhint(QStringLiteral("[闹钟]起床"), QStringLiteral("阳历"), QString(), QString(), id, QStringLiteral("3"), false);
     EXPECT_TRUE(shown);
+    EXPECT_TRUE(notice);
     EXPECT_EQ(player.Mode(), IMediaPlayer::TMPModes::NotReady);
     player.Close();
     player.Play(); // closed: harmless

@@ -149,3 +149,149 @@ TEST(DateCn, GetDayOfYear)
 }
 
 } // namespace
+
+namespace {
+
+using DateCn::LunarDate;
+
+// Lunar dates with their lunar year, and the solar days they fall on.
+TEST(DateCnLunarYear, KnownDates)
+{
+    const std::vector<std::pair<QDate, LunarDate>> cases = {
+        {QDate(1901, 1, 1), {1900, 11, 11, false}},
+        {QDate(1901, 2, 18), {1900, 12, 30, false}},
+        {QDate(1901, 2, 19), {1901, 1, 1, false}},
+        {QDate(2012, 1, 10), {2011, 12, 17, false}}, // before the lunar new year: last lunar year
+        {QDate(2012, 1, 23), {2012, 1, 1, false}},
+        {QDate(2013, 1, 28), {2012, 12, 17, false}},
+        {QDate(2020, 5, 7), {2020, 4, 15, false}},
+        {QDate(2020, 6, 6), {2020, 4, 15, true}},
+        {QDate(2023, 3, 20), {2023, 2, 29, false}},
+        {QDate(2023, 4, 19), {2023, 2, 29, true}},
+        {QDate(2033, 12, 22), {2033, 11, 1, true}},
+        {QDate(2034, 1, 1), {2033, 11, 11, true}}, // leap month across the solar new year
+        {QDate(2026, 12, 12), {2026, 11, 4, false}},
+        {QDate(2050, 12, 31), {2050, 11, 18, false}},
+    };
+    for (const auto &[solar, lunar] : cases) {
+        SCOPED_TRACE(str(solar.toString(Qt::ISODate)));
+        const auto got = DateCn::LunarDateOf(solar);
+        ASSERT_TRUE(got.has_value());
+        EXPECT_EQ(got->year, lunar.year);
+        EXPECT_EQ(got->month, lunar.month);
+        EXPECT_EQ(got->day, lunar.day);
+        EXPECT_EQ(got->leap, lunar.leap);
+        EXPECT_EQ(DateCn::LunarToSolar(lunar), solar);
+    }
+    EXPECT_FALSE(DateCn::LunarDateOf(QDate(1900, 12, 31)));
+    EXPECT_FALSE(DateCn::LunarDateOf(QDate(2051, 1, 1)));
+    EXPECT_FALSE(DateCn::LunarDateOf(QDate()));
+}
+
+TEST(DateCnLunarYear, DaysThatDoNotExistOrLieOutsideTheTable)
+{
+    struct Case {
+        int year, month, day;
+        bool leap;
+    } cases[] = {
+        {2014, 1, 30, false},  // the 1st month of 2014 has 29 days
+        {2014, 3, 0, false},   {2014, 3, 31, false}, {2014, 13, 1, false}, {2014, 0, 1, false},
+        {2020, 5, 1, true},    // 2020 repeats the 4th month, not the 5th
+        {2026, 6, 1, true},    // no leap month in 2026
+        {1900, 11, 10, false}, // 1900-12-31
+        {1900, 10, 1, false},  {1899, 1, 1, false},
+        {2050, 11, 19, false}, // 2051-01-01
+        {2050, 12, 1, false},  {2051, 1, 1, false},
+    };
+    for (const Case &c : cases)
+        EXPECT_FALSE(DateCn::LunarToSolar(c.year, c.month, c.day, c.leap))
+            << c.year << "-" << c.month << "-" << c.day << (c.leap ? " leap" : "");
+    EXPECT_EQ(DateCn::LunarToSolar(2014, 2, 30), QDate(2014, 3, 30)); // no solar 2-30, a lunar one
+    EXPECT_EQ(DateCn::LunarToSolar(1900, 11, 11), QDate(1901, 1, 1));
+}
+
+TEST(DateCnLunarYear, LeapMonthsAndMonthLengths)
+{
+    const std::vector<std::pair<int, int>> leaps = {
+        {1903, 5}, {2012, 4}, {2014, 9}, {2017, 6}, {2020, 4}, {2023, 2}, {2025, 6},
+        {2026, 0}, {2033, 11}, {2011, 0}, {1899, 0}, {2051, 0},
+    };
+    for (const auto &[year, leap] : leaps)
+        EXPECT_EQ(DateCn::LeapMonth(year), leap) << year;
+
+    struct Len {
+        int year, month;
+        bool leap;
+        int days;
+    } lengths[] = {
+        {1989, 6, false, 30}, {1989, 7, false, 29}, {2013, 4, false, 29}, {2013, 5, false, 30},
+        {2014, 2, false, 30}, {2020, 4, true, 29},  {2023, 2, true, 29},  {2020, 5, true, 0},
+        {2051, 1, false, 0},
+    };
+    for (const Len &l : lengths)
+        EXPECT_EQ(DateCn::LunarMonthDays(l.year, l.month, l.leap), l.days) << l.year << "-" << l.month;
+
+    // Whole lunar years: 12 months, or 13 with exactly the leap month; 353..385 days.
+    for (int y = 1901; y <= 2049; ++y) {
+        int months = 0, days = 0;
+        for (int m = 1; m <= 12; ++m)
+            for (bool leap : {false, true})
+                if (const int n = DateCn::LunarMonthDays(y, m, leap)) {
+                    ASSERT_TRUE(n == 29 || n == 30);
+                    ++months;
+                    days += n;
+                    ASSERT_TRUE(!leap || DateCn::LeapMonth(y) == m) << y;
+                }
+        ASSERT_EQ(months, DateCn::LeapMonth(y) ? 13 : 12) << y;
+        ASSERT_GE(days, 353) << y;
+        ASSERT_LE(days, 385) << y;
+        ASSERT_EQ(DateCn::LunarToSolar(y, 1, 1)->daysTo(*DateCn::LunarToSolar(y + 1, 1, 1)), days) << y;
+    }
+}
+
+// Every day of the table against the day-by-day conversion: same month, day and leap
+// mark; the lunar year turns exactly at the first day of the first month; and the day
+// converts back to itself.
+TEST(DateCnLunarYear, EveryDayAgreesWithSolarToLunarAndConvertsBack)
+{
+    int year = 1900;
+    for (QDate d(1901, 1, 1); d <= QDate(2050, 12, 31); d = d.addDays(1)) {
+        const int v = DateCn::SolarToLunar(d);
+        if (v == 101)
+            ++year;
+        const auto l = DateCn::LunarDateOf(d);
+        ASSERT_TRUE(l.has_value()) << str(d.toString(Qt::ISODate));
+        ASSERT_EQ(l->month, std::abs(v) / 100) << str(d.toString(Qt::ISODate));
+        ASSERT_EQ(l->day, std::abs(v) % 100) << str(d.toString(Qt::ISODate));
+        ASSERT_EQ(l->leap, v < 0) << str(d.toString(Qt::ISODate));
+        ASSERT_EQ(l->year, year) << str(d.toString(Qt::ISODate));
+        ASSERT_EQ(DateCn::LunarToSolar(*l), d);
+    }
+}
+
+TEST(DateCnLunarYear, ChineseWords)
+{
+    const std::vector<std::pair<LunarDate, const char16_t *>> cases = {
+        {{2026, 11, 4, false}, u"二〇二六年冬月初四"},
+        {{2020, 4, 15, true}, u"二〇二〇年闰四月十五"},
+        {{2024, 1, 1, false}, u"二〇二四年正月初一"},
+        {{1900, 12, 30, false}, u"一九〇〇年腊月三十"},
+        {{2011, 10, 10, false}, u"二〇一一年十月初十"},
+        {{2011, 2, 20, false}, u"二〇一一年二月二十"},
+        {{2011, 9, 21, false}, u"二〇一一年九月廿一"},
+        {{2011, 8, 29, false}, u"二〇一一年八月廿九"},
+        {{2011, 7, 19, false}, u"二〇一一年七月十九"},
+    };
+    for (const auto &[date, words] : cases)
+        EXPECT_EQ(DateCn::LunarWords(date), QString::fromUtf16(words));
+    const char16_t *months[] = {u"正月", u"二月", u"三月", u"四月", u"五月", u"六月",
+                                u"七月", u"八月", u"九月", u"十月", u"冬月", u"腊月"};
+    for (int m = 1; m <= 12; ++m)
+        EXPECT_EQ(DateCn::LunarMonthWords(m, false), QString::fromUtf16(months[m - 1]));
+    EXPECT_EQ(DateCn::LunarMonthWords(12, true), QStringLiteral("闰腊月"));
+    EXPECT_TRUE(DateCn::LunarMonthWords(13, false).isEmpty());
+    EXPECT_TRUE(DateCn::LunarDayWords(31).isEmpty());
+    EXPECT_TRUE(DateCn::LunarDayWords(0).isEmpty());
+}
+
+} // namespace

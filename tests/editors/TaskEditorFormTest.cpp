@@ -13,6 +13,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSoundEffect>
 #include <QTest>
 #include <QTimeEdit>
 #include <gtest/gtest.h>
@@ -169,21 +170,23 @@ TEST(TaskEditorForm, ChangeFillsTheControls)
 
 TEST(TaskEditorForm, SoundRowShowsPicksAndPreviews)
 {
+    // Every sound editor offers the sounds the media player plays, wave first.
+    const QString filter = S(u"Wav音频文件 (*.Wav *.wav *.WAV);;声音文件 (*.wav *.Wav *.WAV *.mp3 *.Mp3 *.MP3 "
+                             u"*.ogg *.Ogg *.OGG *.flac *.Flac *.FLAC)");
     struct Case {
         int kind;
-        bool replacesClockMusicFile;
-        bool wave;
-        const char16_t *filter; // nullptr: every file
+        const char16_t *file;
+        bool wave; // previewed without the media player
     } cases[] = {
-        {Vocab::TabAlarm, true, false, u"Wav音频文件 (*.Wav *.wav *.WAV)"},
-        {Vocab::TabCountdown, true, false, u"Wav音频文件 (*.Wav *.wav *.WAV)"},
-        {Vocab::TabSchedule, false, true, nullptr},
+        {Vocab::TabAlarm, u"Music/铃声 1.wav", false},
+        {Vocab::TabCountdown, u"Music/铃声 1.wav", false},
+        {Vocab::TabSchedule, u"Music/铃声 1.wav", true},
+        {Vocab::TabSchedule, u"Music/铃声 2.MP3", false}, // the wave preview cannot play it
     };
     for (const Case &c : cases) {
         Editor e(c.kind);
         TTaskEditorForm *f = e.form.get();
         const QString dir = e.app.dir.path();
-        const QString before = e.app.ctx.vars.ClockMusicFile;
         f->FormShow();
         EXPECT_EQ(f->sEdit2->text(), dir + QStringLiteral("Music/defult.wav"));
 
@@ -191,15 +194,15 @@ TEST(TaskEditorForm, SoundRowShowsPicksAndPreviews)
         f->Button3Click();
         EXPECT_EQ(f->sEdit2->text(), dir + QStringLiteral("Music/defult.wav"));
         EXPECT_TRUE(ReadMainConfig(dir, QStringLiteral("Music"), QStringLiteral("ClockMusic"), {}).isEmpty());
-        EXPECT_EQ(e.filters.value(0), c.filter ? S(c.filter) : QString());
+        EXPECT_EQ(e.filters.value(0), filter);
 
-        e.app.dir.writeFile(QStringLiteral("Music/铃声 1.wav"), "RIFF");
-        const QString picked = dir + QStringLiteral("Music/铃声 1.wav");
+        e.app.dir.writeFile(S(c.file), "RIFF");
+        const QString picked = dir + S(c.file);
         e.nextPick = picked;
         f->Button3Click();
         EXPECT_EQ(f->sEdit2->text(), picked);
         EXPECT_EQ(ReadMainConfig(dir, QStringLiteral("Music"), QStringLiteral("ClockMusic"), {}), picked);
-        EXPECT_EQ(e.app.ctx.vars.ClockMusicFile, c.replacesClockMusicFile ? picked : before);
+        EXPECT_EQ(e.app.ctx.vars.ClockMusicFile, picked); // the next reminder plays it
 
         f->Button2Click(); // cancelled: the sound stays chosen
         f->sEdit2->clear();
@@ -212,6 +215,7 @@ TEST(TaskEditorForm, SoundRowShowsPicksAndPreviews)
             EXPECT_EQ(e.waves, QStringList{picked});
             EXPECT_TRUE(e.app.player.calls.isEmpty());
         } else {
+            EXPECT_TRUE(e.waves.isEmpty());
             EXPECT_EQ(e.app.player.calls,
                       (QStringList{QStringLiteral("Close"), QStringLiteral("FileName=") + picked, QStringLiteral("Open"),
                                    QStringLiteral("Play")}));
@@ -234,19 +238,60 @@ TEST(TaskEditorForm, CancelStopsThePlayerOnlyWhereThereIsASoundRow)
         EXPECT_EQ(e.app.player.calls.contains(QStringLiteral("Close")), e.form->kind().hasSoundRow()) << kind;
         EXPECT_EQ(e.form->result(), QDialog::Rejected);
     }
-    // The close box writes nothing and leaves a preview playing.
-    Editor closeBox(Vocab::TabAlarm);
-    closeBox.form->PrepareNew();
-    closeBox.form->sEdit1->setText(QStringLiteral("x"));
-    closeBox.form->show();
-    EXPECT_TRUE(closeBox.form->close());
-    EXPECT_FALSE(closeBox.form->isVisible());
-    EXPECT_TRUE(closeBox.app.player.calls.isEmpty());
-    EXPECT_EQ(closeBox.app.count(), 0);
-
     Editor noPlayer(Vocab::TabAlarm);
     noPlayer.app.ctx.MediaPlayer1 = nullptr;
     noPlayer.form->Button2Click(); // no player: nothing to stop
+}
+
+TEST(TaskEditorForm, APreviewStopsWhenTheEditorClosesByAnyPath)
+{
+    struct Case {
+        const char *path;
+        std::function<void(TTaskEditorForm *)> close;
+        bool cancels; // 取消 closes the player as it always did, preview or not
+    } cases[] = {
+        {"确定", [](TTaskEditorForm *f) { f->Button1->click(); }, false},
+        {"取消", [](TTaskEditorForm *f) { f->Button2->click(); }, true},
+        {"Esc", [](TTaskEditorForm *f) { QTest::keyClick(f, Qt::Key_Escape); }, true},
+        {"close box", [](TTaskEditorForm *f) { f->close(); }, false},
+    };
+    for (const Case &c : cases) {
+        for (int kind : {Vocab::TabAlarm, Vocab::TabCountdown, Vocab::TabSchedule}) {
+            for (const char *file : {"Music/a.wav", "Music/b.ogg"}) {
+                Editor e(kind);
+                int waveStops = 0;
+                e.form->stopWave = [&] { ++waveStops; };
+                e.app.dir.writeFile(QString::fromLatin1(file), "RIFF");
+                TTaskEditorForm *f = e.form.get();
+                f->PrepareNew();
+                f->show();
+                f->sEdit1->setText(QStringLiteral("试听"));
+                f->sEdit2->setText(e.app.dir.file(QString::fromLatin1(file)));
+                f->Button4Click();
+                const bool onPlayer = !e.app.player.calls.isEmpty();
+                e.app.player.calls.clear();
+                c.close(f);
+                EXPECT_FALSE(f->isVisible()) << c.path << kind << file;
+                EXPECT_EQ(e.app.player.calls.count(QStringLiteral("Close")), onPlayer || c.cancels ? 1 : 0)
+                    << c.path << kind << file;
+                EXPECT_GE(waveStops, onPlayer ? 0 : 1) << c.path << kind << file;
+            }
+        }
+    }
+    // Closed without a preview, or after the player was given to another sound: the player is left alone.
+    Editor quiet(Vocab::TabAlarm);
+    quiet.form->show();
+    quiet.form->close();
+    EXPECT_TRUE(quiet.app.player.calls.isEmpty());
+    Editor moved(Vocab::TabAlarm);
+    moved.app.dir.writeFile(QStringLiteral("Music/a.wav"), "RIFF");
+    moved.form->show();
+    moved.form->sEdit2->setText(moved.app.dir.file(QStringLiteral("Music/a.wav")));
+    moved.form->Button4Click();
+    moved.app.player.setFileName(moved.app.dir.file(QStringLiteral("Music/defult.wav")));
+    moved.app.player.calls.clear();
+    moved.form->close();
+    EXPECT_TRUE(moved.app.player.calls.isEmpty());
 }
 
 TEST(TaskEditorForm, ProgramPickFillsThePath)
@@ -305,6 +350,78 @@ TEST(TaskEditorForm, SaveReloadsAndCloses)
     offline.form->sEdit1->setText(QStringLiteral("x"));
     offline.form->Button1Click();
     EXPECT_EQ(offline.messages, QStringList{S(u"数据库连接失败!")});
+}
+
+TEST(TaskEditorForm, DateLabelFollowsTheDateAndTheCalendar)
+{
+    for (int kind : {Vocab::TabAlarm, Vocab::TabShutdown}) {
+        Editor e(kind);
+        TTaskEditorForm *f = e.form.get();
+        QLabel *label = child<QLabel>(f, "LunarLabel");
+        ASSERT_TRUE(label);
+        f->PrepareNew(); // 2026-12-11, solar
+        f->sCheckBox1->setChecked(false);
+        f->AdvDateTimePicker1->setDate(QDate(2026, 12, 12));
+        EXPECT_EQ(label->text(), S(u"农历二〇二六年冬月初四"));
+        f->sCheckBox1->setChecked(true);
+        f->AdvDateTimePicker1->setDate(QDate(2026, 11, 4));
+        EXPECT_EQ(label->text(), S(u"农历二〇二六年冬月初四 · 公历 2026-12-12"));
+        // the label sits below the date row, clear of the rows around it
+        EXPECT_GE(label->geometry().top(), f->AdvDateTimePicker1->geometry().bottom());
+        EXPECT_LT(label->geometry().bottom(), f->sRadioButton1->geometry().top());
+
+        // A day the lunar month lacks is named and refused.
+        f->sEdit1->setText(QStringLiteral("腊月三十"));
+        f->sRadioButton6->setChecked(true);
+        f->AdvDateTimePicker1->setDate(QDate(2014, 1, 30));
+        EXPECT_EQ(label->text(), S(u"该农历日期不存在"));
+        f->Button1Click();
+        EXPECT_EQ(e.messages, QStringList{S(u"该农历日期不存在")});
+        EXPECT_EQ(e.app.count(), 0);
+        f->AdvDateTimePicker1->setDate(QDate(2014, 12, 30));
+        f->Button1Click();
+        EXPECT_EQ(e.messages.size(), 1) << e.messages.join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(e.app.count(), 1);
+    }
+}
+
+TEST(TaskEditorForm, LunarDateIsTypedSoThatSecondMonthThirtyCanBeChosen)
+{
+    Editor e(Vocab::TabAlarm);
+    TTaskEditorForm *f = e.form.get();
+    f->PrepareNew();
+    f->show();
+    f->sCheckBox1->setChecked(false);
+    EXPECT_TRUE(f->AdvDateTimePicker1->isVisible());
+    EXPECT_FALSE(f->LunarDateEdit->isVisible());
+    f->sCheckBox1->setChecked(true);
+    EXPECT_FALSE(f->AdvDateTimePicker1->isVisible());
+    EXPECT_TRUE(f->LunarDateEdit->isVisible());
+    EXPECT_EQ(f->LunarDateEdit->text(), QStringLiteral("2026-12-11")); // follows the picker
+    f->LunarDateEdit->clear();
+    QTest::keyClicks(f->LunarDateEdit, QStringLiteral("20140230"));
+    EXPECT_EQ(f->LunarDateEdit->text(), QStringLiteral("2014-02-30"));
+    EXPECT_EQ(f->LunarLabel->text(), S(u"农历二〇一四年二月三十 · 公历 2014-03-30"));
+    f->sEdit1->setText(QStringLiteral("二月三十"));
+    f->sRadioButton6->setChecked(true);
+    f->Button1Click();
+    EXPECT_TRUE(e.messages.isEmpty()) << e.messages.join(QLatin1Char('|')).toStdString();
+    ASSERT_EQ(e.app.count(), 1);
+
+    // Opened for a change, the stored lunar day comes back as typed.
+    TaskEditor::TaskRecord r{QStringLiteral("5"), QStringLiteral("二月三十"), QString(), QStringLiteral("2014-02-30"),
+                             QStringLiteral("08:00:00"), S(u"农历"), QStringLiteral("6"), QString()};
+    f->sCheckBox1->setChecked(false);
+    ASSERT_TRUE(f->PrepareChange(r));
+    EXPECT_TRUE(f->sCheckBox1->isChecked());
+    EXPECT_EQ(f->LunarDateEdit->text(), QStringLiteral("2014-02-30"));
+    EXPECT_EQ(f->input().lunarDate, (DateCn::LunarDate{2014, 2, 30, false}));
+    // A solar pick typed here moves the picker too.
+    f->LunarDateEdit->setText(QStringLiteral("2026-10-01"));
+    EXPECT_EQ(f->AdvDateTimePicker1->date(), QDate(2026, 10, 1));
+    f->LunarDateEdit->setText(QStringLiteral("2026-13-01"));
+    EXPECT_EQ(f->LunarLabel->text(), S(u"该农历日期不存在"));
+    f->hide();
 }
 
 TEST(TaskEditorForm, KeyboardSavesCancelsAndTabsInOrder)
@@ -415,8 +532,11 @@ TEST(TaskEditorForm, ScheduleWavePreviewRunsOnTheRealBackend)
     wav.append(QByteArray(int(samples * 2), '\0'));
     app.dir.writeFile(QStringLiteral("Music/silence.wav"), wav);
     f->sEdit2->setText(app.dir.file(QStringLiteral("Music/silence.wav")));
-    f->Button4Click(); // fire and forget: returns at once
-    f->Button2Click(); // 取消 leaves it alone and stops only the media player
+    f->Button4Click(); // returns at once
+    f->Button2Click(); // 取消 stops it and the media player
     EXPECT_EQ(app.player.calls, QStringList{QStringLiteral("Close")});
+    auto *wave = f->findChild<QSoundEffect *>();
+    ASSERT_TRUE(wave);
+    EXPECT_FALSE(wave->isPlaying());
     QCoreApplication::processEvents();
 }

@@ -109,6 +109,16 @@ TEST(TaskEditorTexts, FieldsPerKind)
     EXPECT_TRUE(BuildFields(kindOf(Vocab::TabShutdown), in).content.isEmpty());
     in.lunar = false;
     EXPECT_EQ(BuildFields(Alarm(), in).calendar, S(u"阳历"));
+
+    // Weekly: the weekday of the day the task falls on. Lunar 2020-04-15 is Thursday
+    // 2020-05-07; read as a solar date, 2020-04-15 is a Wednesday.
+    in.repeat = 4;
+    in.date = QDate(2020, 4, 15);
+    in.time = QTime(7, 0);
+    EXPECT_EQ(BuildFields(Alarm(), in).tasktime, S(u"每周三 07:00:00"));
+    in.lunar = true;
+    EXPECT_EQ(BuildFields(Alarm(), in).tasktime, S(u"每周四 07:00:00"));
+    EXPECT_EQ(BuildFields(Alarm(), in).taskdate, QStringLiteral("2020-04-15")); // stored as picked
 }
 
 TEST(TaskEditorOneTime, SolarAndLunarReferenceDay)
@@ -132,13 +142,19 @@ TEST(TaskEditorOneTime, SolarAndLunarReferenceDay)
         {true, QDateTime(QDate(2011, 11, 13), QTime(12, 0)), QDate(2011, 10, 18), QTime(11, 0), u"单次循环的闹钟时间必须大于现在时间"},
         {true, QDateTime(QDate(2011, 11, 13), QTime(12, 0)), QDate(2011, 10, 19), QTime(0, 0), nullptr},
         {true, QDateTime(QDate(2011, 11, 13), QTime(12, 0)), QDate(2011, 11, 13), QTime(0, 0), nullptr},
-        // 10 Jan 2012 is lunar 12-17: the reference day lies in the current solar year
+        // 10 Jan 2012 is lunar 2011-12-17: a lunar pick's year is the lunar year
         {true, QDateTime(QDate(2012, 1, 10), QTime(12, 0)), QDate(2012, 12, 20), QTime(0, 0), nullptr},
-        {true, QDateTime(QDate(2012, 1, 10), QTime(12, 0)), QDate(2011, 12, 20), QTime(0, 0), u"单次循环的闹钟日期必须大于现在日期"},
-        // 30 Mar 2014 is lunar 2-30, which no solar date has: compared as numbers
+        {true, QDateTime(QDate(2012, 1, 10), QTime(12, 0)), QDate(2011, 12, 20), QTime(0, 0), nullptr},
+        {true, QDateTime(QDate(2012, 1, 10), QTime(12, 0)), QDate(2011, 12, 16), QTime(23, 0), u"单次循环的闹钟日期必须大于现在日期"},
+        // 30 Mar 2014 is lunar 2-30, which no solar date has
         {true, QDateTime(QDate(2014, 3, 30), QTime(12, 0)), QDate(2014, 2, 28), QTime(23, 0), u"单次循环的闹钟日期必须大于现在日期"},
         {true, QDateTime(QDate(2014, 3, 30), QTime(12, 0)), QDate(2014, 3, 1), QTime(0, 0), nullptr},
-        {true, QDateTime(QDate(2014, 3, 30), QTime(12, 0)), QDate(2014, 3, 30), QTime(0, 0), nullptr},
+        // 6 Jun 2020 is in the leap 4th month: the ordinary 4th month has passed
+        {true, QDateTime(QDate(2020, 6, 6), QTime(12, 0)), QDate(2020, 4, 20), QTime(0, 0), u"单次循环的闹钟日期必须大于现在日期"},
+        {true, QDateTime(QDate(2020, 6, 6), QTime(12, 0)), QDate(2020, 5, 1), QTime(0, 0), nullptr},
+        // a day the lunar month lacks, and one beyond the table
+        {true, QDateTime(QDate(2013, 1, 1), QTime(12, 0)), QDate(2014, 1, 30), QTime(0, 0), u"该农历日期不存在"},
+        {true, QDateTime(QDate(2013, 1, 1), QTime(12, 0)), QDate(2051, 1, 1), QTime(0, 0), u"农历日期超出可换算的范围(公历1901年至2050年)"},
     };
     for (const Case &c : cases) {
         const auto r = CheckOneTime(c.lunar, c.picked, c.time, c.now);
@@ -149,21 +165,67 @@ TEST(TaskEditorOneTime, SolarAndLunarReferenceDay)
     }
 }
 
-TEST(TaskEditorOneTime, EveryLunarDayOfAYearCanBeSavedAhead)
+TEST(TaskEditorOneTime, EveryLunarDayOfAYearComparesByTheDayItFallsOn)
 {
-    // Lunar 2-29 in a solar year without 29 February, 2-30, leap months: none of them stops a save.
-    int oddDays = 0;
+    // Lunar 2-29 in a solar year without 29 February, 2-30, leap months: none of them
+    // is in the way; a day of the next lunar year always lies ahead, one of the last behind.
     for (QDate d(2014, 1, 1); d.year() == 2014; d = d.addDays(1)) {
-        if (!DateCn::TryLunarDateText(d))
-            ++oddDays;
         const QDateTime now(d, QTime(12, 0));
-        EXPECT_FALSE(CheckOneTime(true, QDate(2014, 12, 31), QTime(0, 0), now)) << d.toString().toStdString();
-        EXPECT_TRUE(CheckOneTime(true, QDate(2013, 12, 31), QTime(0, 0), now))
+        const int lunarYear = DateCn::LunarDateOf(d)->year;
+        EXPECT_FALSE(CheckOneTime(true, QDate(lunarYear + 1, 1, 1), QTime(0, 0), now)) << d.toString().toStdString();
+        EXPECT_EQ(CheckOneTime(true, QDate(lunarYear - 1, 12, 1), QTime(0, 0), now), EditorText::DatePassed)
             << d.toString().toStdString();
     }
-    EXPECT_GT(oddDays, 0); // the year does hold such days
-    EXPECT_THROW(CheckOneTime(true, QDate(2060, 1, 1), QTime(0, 0), QDateTime(QDate(2060, 1, 1), QTime(0, 0))),
-                 EConvertError);
+    // Outside the table no day is ahead or behind: the pick is refused for its range.
+    EXPECT_EQ(CheckOneTime(true, QDate(2060, 1, 1), QTime(0, 0), QDateTime(QDate(2060, 1, 1), QTime(0, 0))),
+              EditorText::LunarOutOfRange);
+}
+
+TEST(TaskEditorLunar, DatesThatCannotBeSavedAndTheLabel)
+{
+    struct Case {
+        bool lunar;
+        QDate picked;
+        const char16_t *check; // CheckLunarDate, nullptr: passes (lunar rows only)
+        const char16_t *label;
+    } cases[] = {
+        {true, QDate(2026, 11, 4), nullptr, u"农历二〇二六年冬月初四 · 公历 2026-12-12"},
+        {true, QDate(2014, 2, 28), nullptr, u"农历二〇一四年二月廿八 · 公历 2014-03-28"},
+        {true, QDate(2012, 12, 17), nullptr, u"农历二〇一二年腊月十七 · 公历 2013-01-28"},
+        {true, QDate(1900, 11, 11), nullptr, u"农历一九〇〇年冬月十一 · 公历 1901-01-01"},
+        {true, QDate(2014, 1, 30), u"该农历日期不存在", u"该农历日期不存在"},
+        {true, QDate(1900, 11, 10), u"农历日期超出可换算的范围(公历1901年至2050年)", u"农历日期超出可换算的范围(公历1901年至2050年)"},
+        {true, QDate(2050, 11, 19), u"农历日期超出可换算的范围(公历1901年至2050年)", u"农历日期超出可换算的范围(公历1901年至2050年)"},
+        {true, QDate(2051, 1, 1), u"农历日期超出可换算的范围(公历1901年至2050年)", u"农历日期超出可换算的范围(公历1901年至2050年)"},
+        {false, QDate(2026, 12, 12), nullptr, u"农历二〇二六年冬月初四"},
+        {false, QDate(2020, 6, 6), nullptr, u"农历二〇二〇年闰四月十五"},
+        {false, QDate(2012, 1, 10), nullptr, u"农历二〇一一年腊月十七"},
+        {false, QDate(2051, 1, 1), nullptr, u""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.picked.toString(Qt::ISODate).toStdString());
+        EXPECT_EQ(DateLabelText(c.lunar, c.picked), S(c.label));
+        if (c.lunar)
+            EXPECT_EQ(CheckLunarDate(c.picked).value_or(QStringLiteral("<passes>")),
+                      c.check ? S(c.check) : QStringLiteral("<passes>"));
+    }
+}
+
+TEST(TaskEditorSave, LunarDayThatDoesNotExistIsRefusedWhateverTheRecurrence)
+{
+    Db db;
+    for (int repeat : {1, 5, 6}) {
+        EditorInput in = newInput(Alarm(), QStringLiteral("农历%1").arg(repeat));
+        in.lunar = true;
+        in.repeat = repeat;
+        in.date = QDate(2014, 1, 30);
+        const SaveResult r = Save(db.dm, Alarm(), in, QDateTime(QDate(2013, 1, 1), QTime(9, 0)), {});
+        EXPECT_EQ(r.outcome, SaveResult::Refused);
+        EXPECT_EQ(r.message, EditorText::LunarDayMissing);
+        in.date = QDate(2014, 2, 28);
+        EXPECT_TRUE(Save(db.dm, Alarm(), in, QDateTime(QDate(2013, 1, 1), QTime(9, 0)), {}).saved());
+    }
+    EXPECT_EQ(db.count(), 3);
 }
 
 TEST(TaskEditorSave, ChecksInOrderWithTheirMessages)
@@ -339,6 +401,30 @@ TEST(TaskEditorSave, FailuresWriteNothingAndSayWhich)
     EXPECT_FALSE(db.dm.ADO1.Active());
 }
 
+TEST(TaskEditorSave, AReadOnlyDatabaseSaysSoInsteadOfAskingToRetry)
+{
+    Db db;
+    const qint64 id = InsertTestTask(db.dm, TestTask{});
+    // What SQLite answers for a file or folder the user cannot write (as root, permission
+    // bits would not stop the write).
+    ASSERT_TRUE(QSqlQuery(db.db()).exec(QStringLiteral("pragma query_only = 1")));
+    const QString want = S(u"任务数据库只读，无法保存：") + db.dir.databaseFile();
+    EditorInput change = newInput(Alarm(), QStringLiteral("新名字"));
+    change.windowTitle = Alarm().changeCaption();
+    change.id = QString::number(id);
+    for (const EditorInput &in : {newInput(Alarm(), QStringLiteral("新任务")), change}) {
+        const SaveResult r = Save(db.dm, Alarm(), in, Now, {});
+        EXPECT_EQ(r.outcome, SaveResult::Failed) << in.title.toStdString();
+        EXPECT_EQ(r.message, want) << in.title.toStdString();
+    }
+    EXPECT_EQ(db.count(), 1);
+    EXPECT_EQ(db.field(id, "taskname").toString(), QStringLiteral("t"));
+
+    // Writable again: the same save goes through.
+    ASSERT_TRUE(QSqlQuery(db.db()).exec(QStringLiteral("pragma query_only = 0")));
+    EXPECT_TRUE(Save(db.dm, Alarm(), newInput(Alarm(), QStringLiteral("新任务")), Now, {}).saved());
+}
+
 TEST(TaskEditorSave, LunarSavesOnEveryDay)
 {
     Db db;
@@ -420,6 +506,65 @@ TEST(TaskEditorLoad, ReadsStoredTextsOrSaysWhyNot)
         bad.time = QString::fromLatin1(badTime);
         EXPECT_FALSE(ReadRecord(bad).values) << badTime;
     }
+
+    // A lunar date is its own numbers: 2-30 reads back, other days as they are.
+    r.calendar = S(u"农历");
+    r.date = QStringLiteral("2014-02-30");
+    LoadResult lunar = ReadRecord(r);
+    ASSERT_TRUE(lunar.values);
+    EXPECT_EQ(lunar.values->lunarDate, (DateCn::LunarDate{2014, 2, 30, false}));
+    EXPECT_TRUE(lunar.values->date.isValid());
+    r.date = QStringLiteral("2026-02-03");
+    EXPECT_EQ(ReadRecord(r).values->lunarDate, (DateCn::LunarDate{2026, 2, 3, false}));
+    for (const char *badDate : {"2014-02-31", "2014-13-01", "2014-2-3"}) {
+        r.date = QString::fromLatin1(badDate);
+        EXPECT_FALSE(ReadRecord(r).values) << badDate;
+    }
+}
+
+TEST(TaskEditorLunar, ADayNoSolarDateHasIsSavedAsItsNumbers)
+{
+    EditorInput in = newInput(Alarm(), QStringLiteral("二月三十"));
+    in.lunar = true;
+    in.lunarDate = {2014, 2, 30, false}; // 2014-03-30
+    in.time = QTime(8, 0);
+    const struct {
+        int repeat;
+        const char16_t *display;
+    } cases[] = {{1, u"2014-02-30 08:00:00"}, {4, u"每周日 08:00:00"}, {5, u"每月30日 08:00:00"}, {6, u"每年02月30日 08:00:00"}};
+    for (const auto &c : cases) {
+        in.repeat = c.repeat;
+        const TaskFields f = BuildFields(Alarm(), in);
+        EXPECT_EQ(f.taskdate, QStringLiteral("2014-02-30"));
+        EXPECT_EQ(f.tasktime, S(c.display));
+    }
+    EXPECT_FALSE(CheckOneTime(in, QDateTime(QDate(2014, 3, 29), QTime(9, 0))));
+    EXPECT_EQ(CheckOneTime(in, QDateTime(QDate(2014, 3, 31), QTime(7, 0))), EditorText::DatePassed);
+    EXPECT_EQ(LunarLabelText(in.lunarDate), S(u"农历二〇一四年二月三十 · 公历 2014-03-30"));
+
+    // In a year whose 2nd month has 29 days the same day does not exist.
+    int shortYear = 0;
+    for (int y = 2015; y < 2040 && !shortYear; ++y)
+        if (DateCn::LunarMonthDays(y, 2) == 29)
+            shortYear = y;
+    ASSERT_NE(shortYear, 0);
+    in.lunarDate = {shortYear, 2, 30, false};
+    EXPECT_EQ(CheckLunarDate(in.lunarDate), EditorText::LunarDayMissing);
+    EXPECT_EQ(LunarLabelText(in.lunarDate), EditorText::LunarDayMissing);
+    Db db;
+    EXPECT_EQ(Save(db.dm, Alarm(), in, QDateTime(QDate(2014, 1, 1), QTime(9, 0)), {}).message, EditorText::LunarDayMissing);
+    in.lunarDate = {2014, 2, 30, false};
+    in.repeat = 6;
+    ASSERT_TRUE(Save(db.dm, Alarm(), in, QDateTime(QDate(2014, 1, 1), QTime(9, 0)), {}).saved());
+    EXPECT_EQ(db.field(db.lastId(), "taskdate").toString(), QStringLiteral("2014-02-30"));
+
+    const struct {
+        const char *text;
+        bool ok;
+    } texts[] = {{"2014-02-30", true}, {"1900-11-11", true}, {"2014-02-31", false}, {"2014-00-01", false},
+                 {"2014-2-30", false}, {"2014-02-3 ", false}, {"", false}};
+    for (const auto &t : texts)
+        EXPECT_EQ(ParseLunarPick(QString::fromLatin1(t.text)).has_value(), t.ok) << t.text;
 }
 
 TEST(EditorKindsTable, CoversEveryKindOnce)

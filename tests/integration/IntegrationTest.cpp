@@ -9,19 +9,24 @@
 #include "editors/TaskEditorForm.h"
 #include "editors/TaskGridModel.h"
 #include "mainwindow/AppContext.h"
+#include "mainwindow/DataFolder.h"
 #include "mainwindow/MainUnit.h"
 #include "note/TodayNote.h"
 #include "note/TodayUnit.h"
+#include "platform/Autostart.h"
 #include "platform/Clock.h"
 #include "platform/Shell.h"
 #include "scheduler/ActiveTaskList.h"
 #include "scheduler/Countdown.h"
+#include "settings/FontConfig.h"
+#include "settings/SystemSettings.h"
 #include "webpanels/AlertStrip.h"
 #include "support/TestSupport.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
@@ -130,9 +135,12 @@ void settle()
 }
 
 // The program as the start-up builds it, on a temporary program folder, a fixed
-// clock, a recording shell and recording sound players.
+// clock, a recording shell and recording sound players. An installed one keeps its
+// data in a temporary per-user data folder, as a package install does.
 struct Program {
     TestProgramDir dir;
+    QTemporaryDir home; // HOME, XDG_DATA_HOME and XDG_CONFIG_HOME of an installed program
+    QString dataDir;
     FixedClock clock{QDateTime(QDate(2026, 12, 11), QTime(8, 0, 0))};
     RecordingShell shell;
     RecordingPlayer player1, player2;
@@ -143,18 +151,26 @@ struct Program {
     std::unique_ptr<TTodayForm> note;
     int loopsEnded = 0;
 
-    explicit Program(const QVector<TestTask> &tasks = {}, bool webPanels = false)
+    explicit Program(const QVector<TestTask> &tasks = {}, bool installed = false, bool webPanels = false)
     {
         dir.writeFile(QStringLiteral("Music/defult.wav"), "RIFF");
         dir.writeFile(QStringLiteral("Music/Off.wav"), "RIFF");
-        shell.programDir = dir.path();
+        dataDir = dir.path();
+        if (installed) {
+            dir.writeFile(DataFolder::PackageMarker, "package");
+            qputenv("HOME", home.path().toUtf8());
+            qputenv("XDG_DATA_HOME", (home.path() + QStringLiteral("/data")).toUtf8());
+            qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/config")).toUtf8());
+            dataDir = DataFolder::Decide(dir.path()).dir;
+        }
+        shell.programDir = dataDir;
         // The tasks are there before the program starts, as on a real start.
-        dm.ADOConnection1.setDatabaseFile(dir.databaseFile());
+        dm.ADOConnection1.setDatabaseFile(TDataModule1::DatabasePath(dataDir));
         dm.ADOConnection1.Open();
         for (const TestTask &t : tasks)
             InsertTestTask(dm, t);
 
-        ctx.vars = LoadMainVars(dir.path());
+        ctx.vars = LoadMainVars(dir.path(), dataDir);
         ctx.clock = &clock;
         ctx.data = &dm;
         ctx.activeList = &list;
@@ -575,7 +591,7 @@ TEST(Integration, WarningOverAReminderThenAQueuedWarningWithTheWebPanelOn)
 {
     Program p({task(u"闹钟", u"吃药", "08:00:01"), task(u"关机", u"甲", "08:00:02"), task(u"关机", u"乙", "08:00:03"),
                task(u"闹钟", u"喝水", "08:00:04")},
-              true);
+              false, true);
     ModalDriver drive;
     TAlertDispatch *dispatch = p.main->AlertDispatch;
     ASSERT_TRUE(dispatch->Strip());
@@ -691,6 +707,67 @@ TEST(Integration, CountdownChangedFromItsReminderGetsItsNewRemainingTimeInTheTab
     p.main->TimeroutTimerTimer();
     EXPECT_EQ(grid->remainingText(0), Countdown::SpanText(600 * 1000));
     EXPECT_EQ(p.activeLabels(), (QStringList{"[计时]泡面"}));
+}
+
+TEST(Integration, AnInstalledProgramWritesOnlyToTheUsersDataFolder)
+{
+    // the installed program points these into its temporary home; put back afterwards
+    struct RestoredEnv {
+        QList<QPair<const char *, QByteArray>> saved;
+        RestoredEnv()
+        {
+            for (const char *name : {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME"})
+                saved.append({name, qgetenv(name)});
+        }
+        ~RestoredEnv()
+        {
+            for (const auto &[name, value] : saved)
+                value.isNull() ? qunsetenv(name) : qputenv(name, value);
+        }
+    } restoredEnv;
+    {
+        Program p({}, true);
+        ModalDriver drive;
+        ASSERT_NE(p.dataDir, p.dir.path());
+        const auto snapshot = [&] {
+            QStringList out;
+            QDirIterator it(p.dir.path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+            while (it.hasNext()) {
+                QFile f(it.next());
+                out << f.fileName() + QLatin1Char(' ') + (f.open(QIODevice::ReadOnly) ? f.readAll().toHex() : QByteArray());
+            }
+            out.sort();
+            return out;
+        };
+        const QStringList before = snapshot();
+
+        drive.whenModal<TTaskEditorForm>([&](TTaskEditorForm *e) {
+            ASSERT_TRUE(e);
+            e->sEdit1->setText(QStringLiteral("喝水"));
+            e->AdvDateTimePicker2->setTime(QTime(8, 5, 0));
+            e->showMessage = [](const QString &m) { ADD_FAILURE() << "editor refused: " << m.toStdString(); };
+            e->Button1->click();
+        });
+        p.main->ClockButton->click();
+        EXPECT_EQ(Program::shownTitles(p.main->ClockGridModel), (QStringList{"喝水"}));
+        TSystemChoices choices;
+        choices.autorun = true;
+        SystemSettings::Store(p.ctx.vars, choices);
+        p.note->Memo1->setPlainText(QStringLiteral("明天九点开会"));
+        p.main->N1->trigger(); // 退出
+
+        EXPECT_EQ(p.main->ClockGridModel->rowSet().RecordCount(), 1);
+        EXPECT_EQ(ReadTodayText(p.dataDir).text, QStringLiteral("明天九点开会"));
+        EXPECT_EQ(ReadMainConfig(p.dataDir, QStringLiteral("System"), QStringLiteral("Autorun"), {}),
+                  QStringLiteral("0"));
+        EXPECT_TRUE(QFileInfo(FontConfigPath(p.dataDir)).isFile());
+        // the login entry starts the installed program
+        QFile entry(Autostart::EntryFile());
+        ASSERT_TRUE(entry.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(QString::fromUtf8(entry.readAll()).contains(QStringLiteral("\nExec=") + p.dir.path() +
+                                                                QStringLiteral("CorvinaDesktop\n")));
+        EXPECT_EQ(snapshot(), before);
+    }
 }
 
 TEST(Integration, QuitFromTheTrayMenuSavesTheTypedNote)

@@ -52,8 +52,10 @@ TEST(Autostart, EntryIsWrittenReplacedAndRemovedInTheConfigHome)
     const QString text = readText(home.entry());
     EXPECT_TRUE(text.startsWith(QStringLiteral("[Desktop Entry]\n")));
     const QStringList lines = text.split(QLatin1Char('\n'));
+    // TryExec: after the program is removed the entry stays inert
     for (const char *want : {"Type=Application", "Name=青雀日程助手", "Exec=/opt/corvina/CorvinaDesktop",
-                             "Icon=/opt/corvina/icons/corvina.png", "X-GNOME-Autostart-enabled=true"})
+                             "TryExec=/opt/corvina/CorvinaDesktop", "Icon=/opt/corvina/icons/corvina.png",
+                             "X-GNOME-Autostart-enabled=true"})
         EXPECT_TRUE(lines.contains(QString::fromUtf8(want))) << want << "\n" << text.toStdString();
 
     // a second set replaces the first; the program folder may have moved
@@ -80,6 +82,29 @@ TEST(Autostart, FallsBackToDotConfigWhenTheConfigHomeIsUnsetOrRelative)
         EXPECT_EQ(Autostart::EntryFile(), want) << value.constData();
     }
     qputenv("XDG_CONFIG_HOME", saved);
+}
+
+TEST(Launcher, IsWrittenWithTheFoldersRealPathAndFollowsACopiedFolder)
+{
+    QTemporaryDir root;
+    const QString first = root.path() + QStringLiteral("/青雀 日程/");
+    const QString copy = root.path() + QStringLiteral("/copy/");
+    ASSERT_TRUE(QDir().mkpath(first) && QDir().mkpath(copy));
+    ASSERT_TRUE(Autostart::WriteLauncher(first));
+    const QString text = readText(Autostart::LauncherFile(first));
+    EXPECT_EQ(text, Autostart::DesktopEntryText(first, false));
+    const QStringList lines = text.split(QLatin1Char('\n'));
+    EXPECT_TRUE(lines.contains(QStringLiteral("Exec=\"") + first + QStringLiteral("CorvinaDesktop\""))) << text.toStdString();
+    EXPECT_TRUE(lines.contains(QStringLiteral("Categories=Office;Calendar;Utility;")));
+    EXPECT_TRUE(Autostart::WriteLauncher(first)); // unchanged: nothing to do
+
+    // A copied folder carries the old launcher until its first start there.
+    ASSERT_TRUE(QFile::copy(Autostart::LauncherFile(first), Autostart::LauncherFile(copy)));
+    ASSERT_TRUE(Autostart::WriteLauncher(copy));
+    EXPECT_TRUE(readText(Autostart::LauncherFile(copy)).split(QLatin1Char('\n'))
+                    .contains(QStringLiteral("Exec=") + copy + QStringLiteral("CorvinaDesktop")));
+
+    EXPECT_FALSE(Autostart::WriteLauncher(root.path() + QStringLiteral("/missing/")));
 }
 
 TEST(Autostart, AnUnwritableConfigHomeFailsQuietly)

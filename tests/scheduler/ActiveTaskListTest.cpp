@@ -7,6 +7,8 @@
 #include <QSqlQuery>
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 namespace {
 struct Fixture {
     TestProgramDir dir;
@@ -88,4 +90,61 @@ TEST(ActiveTaskList, FinishTaskReloadsAndSwallowsFailures)
     f.dm.ADOConnection1.Close();
     EXPECT_NO_THROW(f.list.FinishTask(f.dm, id));
     EXPECT_THROW(f.list.AddMaingrid(f.dm), EDatabaseError); // the reload's own failure is the caller's
+}
+
+TEST(ActiveTaskList, KeepsEachRowsDueKeyReadOncePerReload)
+{
+    Fixture f;
+    TestTask lunar;
+    lunar.title = QStringLiteral("农历周");
+    lunar.calendar = Vocab::CalendarLunar;
+    lunar.xhtype = QStringLiteral("4");
+    lunar.date = QStringLiteral("2020-04-15"); // falls on 2020-05-07, a Thursday
+    lunar.time = QStringLiteral("07:30:05");
+    InsertTestTask(f.dm, lunar);
+    TestTask hourly;
+    hourly.title = QStringLiteral("每小时");
+    hourly.xhtype = QStringLiteral("2");
+    hourly.time = QStringLiteral("07:30:05");
+    InsertTestTask(f.dm, hourly);
+    f.list.AddMaingrid(f.dm);
+    ASSERT_EQ(f.list.dueKeys().size(), 2);
+    const TDueKey &h = f.list.dueKeys()[0], &w = f.list.dueKeys()[1];
+    EXPECT_EQ(h.code, 2);
+    EXPECT_EQ(h.second, 30 * 60 + 5);
+    EXPECT_FALSE(h.lunar);
+    EXPECT_EQ(w.code, 4);
+    EXPECT_TRUE(w.lunar);
+    EXPECT_EQ(w.second, 7 * 3600 + 30 * 60 + 5);
+    EXPECT_EQ(std::tuple(w.year, w.month, w.day, w.weekday), std::tuple(2020, 4, 15, 4));
+    f.list.AddMaingrid(f.dm);
+    EXPECT_EQ(f.list.dueKeys().size(), 2); // rebuilt, not added to
+}
+
+TEST(DueKey, ReadsOnlyTheExactTexts)
+{
+    struct Case {
+        const char *code, *calendar, *date, *time;
+        int keyCode, second, year, month, day, weekday;
+    } cases[] = {
+        {"1", "阳历", "2026-12-10", "08:30:00", 1, 30600, 2026, 12, 10, 4},
+        {"6", "阳历", "2024-02-29", "00:00:01", 6, 1, 2024, 2, 29, 4},
+        {"6", "阳历", "2026-02-30", "00:00:01", 6, 1, 0, 0, 0, 0},    // no such solar day
+        {"6", "农历", "2014-02-30", "00:00:01", 6, 1, 2014, 2, 30, 7}, // lunar 2-30 is 2014-03-30
+        {"6", "农历", "2014-01-30", "00:00:01", 6, 1, 2014, 1, 30, 0}, // kept, but on no solar day
+        {"5", "农历", "2023-02-31", "00:00:01", 5, 1, 0, 0, 0, 0},
+        {"5", "阳历", "2026-2-28", "00:00:01", 5, 1, 0, 0, 0, 0},
+        {"3", "阳历", "", "23:59:59", 3, 86399, 0, 0, 0, 0},
+        {"3", "阳历", "2026-01-01", "24:00:00", 0, -1, 0, 0, 0, 0},
+        {"3", "阳历", "2026-01-01", "8:00:00", 0, -1, 0, 0, 0, 0},
+        {"7", "阳历", "2026-01-01", "08:00:00", 0, -1, 0, 0, 0, 0},
+        {"", "阳历", "2026-01-01", "08:00:00", 0, -1, 0, 0, 0, 0},
+    };
+    for (const Case &c : cases) {
+        const TDueKey k = TDueKey::of(QString::fromLatin1(c.code), QString::fromUtf8(c.calendar),
+                                      QString::fromLatin1(c.date), QString::fromLatin1(c.time));
+        EXPECT_EQ(std::tuple(k.code, k.second, k.year, k.month, k.day, k.weekday),
+                  std::tuple(c.keyCode, c.second, c.year, c.month, c.day, c.weekday))
+            << c.code << " " << c.date << " " << c.time;
+    }
 }

@@ -7,6 +7,10 @@
 #include <QStringList>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <set>
+#include <vector>
+
 using Row = TActiveTaskList::Row;
 
 namespace {
@@ -25,15 +29,6 @@ Row makeRow(const QString &code, const QString &calendar, const QString &date, c
 }
 
 QDateTime at(int y, int m, int d, int h, int mi, int s) { return QDateTime(QDate(y, m, d), QTime(h, mi, s)); }
-
-// The first day from `from` on whose lunar month and day are as asked.
-QDate lunarDay(QDate from, int month, int day)
-{
-    for (QDate d = from; d.year() < 2050; d = d.addDays(1))
-        if (DateCn::SolarToLunar(d) == month * 100 + day)
-            return d;
-    return {};
-}
 
 const QString S = QStringLiteral("阳历");
 const QString L = QStringLiteral("农历");
@@ -63,57 +58,185 @@ TEST(DueRule, EveryCodeUnderTheSolarCalendar)
     };
     for (const Case &c : cases) {
         const Row r = makeRow(QString::fromLatin1(c.code), S, QString::fromLatin1(c.date), QString::fromLatin1(c.time));
-        EXPECT_EQ(IsRowDue(r, TSecondTexts::of(c.now)), c.due) << c.code << " " << c.date << " " << c.time << " at "
+        EXPECT_EQ(IsRowDue(r, TSecondFacts::of(c.now)), c.due) << c.code << " " << c.date << " " << c.time << " at "
                                                               << c.now.toString(Qt::ISODate).toStdString();
     }
 }
 
 TEST(DueRule, EveryCodeUnderTheLunarCalendar)
 {
-    const QDate midAutumn = lunarDay(QDate(2026, 1, 1), 8, 15);
-    ASSERT_TRUE(midAutumn.isValid());
-    const QString lunarText = DateCn::LunarDateText(midAutumn);
-    const QDateTime now(midAutumn, QTime(9, 0, 0));
-    // The weekday of the lunar date text read as a solar date.
-    const QDate asSolar = QDate::fromString(lunarText, QStringLiteral("yyyy-MM-dd"));
-    const QString sameWeekday = asSolar.addDays(-7 * 30).toString(QStringLiteral("yyyy-MM-dd"));
-    const QString otherWeekday = asSolar.addDays(-7 * 30 + 1).toString(QStringLiteral("yyyy-MM-dd"));
+    // The year of a lunar date is the lunar year; each row is checked on the days named.
     struct Case {
-        QString code, date;
+        const char *code, *date; // D as stored: lunar year, month, day
+        QDate day;
         bool due;
     } cases[] = {
-        {QStringLiteral("1"), lunarText, true},
-        {QStringLiteral("1"), midAutumn.toString(QStringLiteral("yyyy-MM-dd")), false}, // the solar text is not it
-        {QStringLiteral("3"), QStringLiteral("1999-01-01"), true},
-        {QStringLiteral("4"), sameWeekday, true},
-        {QStringLiteral("4"), otherWeekday, false},
-        {QStringLiteral("5"), QStringLiteral("2001-01-15"), true},
-        {QStringLiteral("5"), QStringLiteral("2001-01-16"), false},
-        {QStringLiteral("6"), QStringLiteral("2001-08-15"), true},
-        {QStringLiteral("6"), QStringLiteral("2001-09-15"), false},
+        // once: lunar 2012-12-17 is 2013-01-28, not the lunar 12-17 of solar 2012
+        {"1", "2012-12-17", QDate(2013, 1, 28), true},
+        {"1", "2012-12-17", QDate(2012, 1, 10), false},
+        // once in a year with a leap month: the ordinary month only
+        {"1", "2020-04-15", QDate(2020, 5, 7), true},
+        {"1", "2020-04-15", QDate(2020, 6, 6), false},
+        {"1", "2033-11-11", QDate(2033, 12, 2), true},
+        {"1", "2033-11-11", QDate(2034, 1, 1), false}, // leap 11-11
+        // daily: whatever the date
+        {"3", "1999-01-01", QDate(2026, 12, 12), true},
+        // weekly: the weekday of the solar day D falls on (2020-05-07, a Thursday)
+        {"4", "2020-04-15", QDate(2026, 12, 10), true},
+        {"4", "2020-04-15", QDate(2026, 12, 11), false},
+        // monthly: leap months too; day 30 on the 29th of a 29-day month
+        {"5", "2001-01-15", QDate(2020, 6, 6), true}, // leap 4-15
+        {"5", "2001-01-15", QDate(2020, 6, 7), false},
+        {"5", "2001-01-30", QDate(2014, 2, 28), true}, // 2014-1-29, the 1st month has 29 days
+        {"5", "2001-01-30", QDate(2014, 3, 30), true}, // 2014-2-30
+        {"5", "2001-01-30", QDate(2014, 3, 29), false},
+        // yearly: never in the leap month
+        {"6", "2001-04-15", QDate(2020, 5, 7), true},
+        {"6", "2001-04-15", QDate(2020, 6, 6), false},
+        {"6", "2001-02-29", QDate(2023, 3, 20), true},
+        {"6", "2001-02-29", QDate(2023, 4, 19), false},
+        {"6", "2001-08-15", QDate(2026, 9, 25), true},
+        {"6", "2001-09-15", QDate(2026, 9, 25), false},
     };
-    for (const Case &c : cases)
-        EXPECT_EQ(IsRowDue(makeRow(c.code, L, c.date, QStringLiteral("09:00:00")), TSecondTexts::of(now)), c.due)
-            << c.code.toStdString() << " " << c.date.toStdString();
+    for (const Case &c : cases) {
+        const QDateTime now(c.day, QTime(9, 0, 0));
+        EXPECT_EQ(IsRowDue(makeRow(QString::fromLatin1(c.code), L, QString::fromLatin1(c.date), QStringLiteral("09:00:00")),
+                           TSecondFacts::of(now)),
+                  c.due)
+            << c.code << " " << c.date << " on " << c.day.toString(Qt::ISODate).toStdString();
+    }
 }
 
-TEST(DueRule, LunarDayThirtyOfTheSecondMonthStillCounts)
+TEST(DueRule, LunarRowsOutsideTheTable)
 {
-    // Lunar 2-30 has no date text; a monthly task for day 30 fires all the same,
-    // while the rules that need the whole text just do not match.
-    const QDate d = lunarDay(QDate(1901, 1, 1), 2, 30);
-    ASSERT_TRUE(d.isValid());
-    const TSecondTexts s = TSecondTexts::of(QDateTime(d, QTime(10, 0, 0)));
-    EXPECT_FALSE(s.LunarTodayText.has_value());
-    EXPECT_TRUE(IsRowDue(makeRow(QStringLiteral("5"), L, QStringLiteral("2001-01-30"), QStringLiteral("10:00:00")), s));
-    EXPECT_FALSE(IsRowDue(makeRow(QStringLiteral("4"), L, QStringLiteral("2001-01-30"), QStringLiteral("10:00:00")), s));
-    EXPECT_FALSE(IsRowDue(makeRow(QStringLiteral("1"), L, QStringLiteral("2001-02-28"), QStringLiteral("10:00:00")), s));
+    // Beyond the table no lunar row falls due; solar ones go on.
+    for (const QDateTime &now : {at(2051, 1, 1, 8, 0, 0), at(1900, 12, 31, 8, 0, 0)}) {
+        const TSecondFacts s = TSecondFacts::of(now);
+        for (const char *code : {"1", "2", "3", "4", "5", "6"})
+            EXPECT_FALSE(IsRowDue(makeRow(QString::fromLatin1(code), L, QStringLiteral("2050-11-19"), QStringLiteral("08:00:00")), s))
+                << code;
+        EXPECT_TRUE(IsRowDue(makeRow(QStringLiteral("3"), S, QStringLiteral("2050-11-19"), QStringLiteral("08:00:00")), s));
+    }
+    EXPECT_TRUE(IsRowDue(makeRow(QStringLiteral("3"), L, QStringLiteral("2050-11-19"), QStringLiteral("08:00:00")),
+                         TSecondFacts::of(at(2050, 12, 31, 8, 0, 0))));
+    // A weekly row whose lunar date the table cannot place never falls due.
+    const TSecondFacts inTable = TSecondFacts::of(at(2026, 12, 10, 8, 0, 0));
+    for (const char *date : {"1800-04-15", "2014-01-30", "2060-01-01"})
+        for (int back = 0; back < 7; ++back)
+            EXPECT_FALSE(IsRowDue(makeRow(QStringLiteral("4"), L, QString::fromLatin1(date), QStringLiteral("08:00:00")),
+                                  TSecondFacts::of(inTable.moment.addDays(-back))))
+                << date;
+}
+
+namespace {
+// The lunar months of the table, found by walking the day-by-day conversion: where
+// each begins and how long it lasts, with its lunar year.
+struct TestMonth {
+    int year, month;
+    bool leap;
+    QDate first;
+    int days;
+};
+
+std::vector<TestMonth> walkMonths()
+{
+    std::vector<TestMonth> months;
+    int year = 1900;
+    for (QDate d(1901, 1, 1); d <= QDate(2050, 12, 31); d = d.addDays(1)) {
+        const int v = DateCn::SolarToLunar(d);
+        const int day = std::abs(v) % 100;
+        if (v == 101)
+            ++year;
+        if (day == 1 || months.empty())
+            months.push_back({year, std::abs(v) / 100, v < 0, d.addDays(1 - day), 0});
+        months.back().days = day;
+    }
+    return months;
+}
+} // namespace
+
+// Every day of the table for a set of lunar tasks: the days each falls due, against days
+// worked out here from the month starts and lengths alone.
+TEST(DueRule, LunarTasksOnEveryDayOfTheTable)
+{
+    const std::vector<TestMonth> months = walkMonths();
+    ASSERT_GT(months.size(), 1850u);
+    auto dayOf = [&](int year, int month, int day) {
+        for (const TestMonth &m : months)
+            if (m.year == year && m.month == month && !m.leap && day <= m.days)
+                return m.first.addDays(day - 1);
+        return QDate();
+    };
+    struct Task {
+        const char *name, *code, *date;
+        std::set<qint64> expected;
+    };
+    std::vector<Task> tasks = {
+        {"yearly 4-15", "6", "2001-04-15", {}},
+        {"yearly 2-29", "6", "2001-02-29", {}},
+        {"yearly 12-30", "6", "2001-12-30", {}},
+        {"monthly 30", "5", "2001-01-30", {}},
+        {"monthly 1", "5", "2001-01-01", {}},
+        {"weekly from leap-year 4-15", "4", "2020-04-15", {}},
+        {"once 2012-12-17", "1", "2012-12-17", {}},
+        {"once 2020-04-15", "1", "2020-04-15", {}},
+        {"once 2033-11-11", "1", "2033-11-11", {}},
+    };
+    for (const TestMonth &m : months) {
+        // Months cut by the table's ends hold only their days inside it.
+        const QDate last = m.first.addDays(m.days - 1);
+        auto in = [&](const QDate &d) { return d >= QDate(1901, 1, 1) && d <= QDate(2050, 12, 31) && d <= last; };
+        auto add = [&](Task &t, const QDate &d) {
+            if (in(d) && d >= m.first)
+                t.expected.insert(d.toJulianDay());
+        };
+        if (!m.leap && m.month == 4)
+            add(tasks[0], m.first.addDays(14));
+        if (!m.leap && m.month == 2 && m.days >= 29)
+            add(tasks[1], m.first.addDays(28));
+        const bool complete = &m != &months.back(); // the walk stops inside the last month
+        if (!m.leap && m.month == 12 && complete)
+            add(tasks[2], last); // the 30th, or the 29th of a short month
+        if (complete)
+            add(tasks[3], last);
+        add(tasks[4], m.first);
+    }
+    const QDate weeklyBase = dayOf(2020, 4, 15);
+    ASSERT_EQ(weeklyBase, QDate(2020, 5, 7));
+    for (QDate d = weeklyBase; d <= QDate(2050, 12, 31); d = d.addDays(7))
+        tasks[5].expected.insert(d.toJulianDay());
+    for (QDate d = weeklyBase.addDays(-7); d >= QDate(1901, 1, 1); d = d.addDays(-7))
+        tasks[5].expected.insert(d.toJulianDay());
+    tasks[6].expected.insert(dayOf(2012, 12, 17).toJulianDay());
+    tasks[7].expected.insert(dayOf(2020, 4, 15).toJulianDay());
+    tasks[8].expected.insert(dayOf(2033, 11, 11).toJulianDay());
+    EXPECT_EQ(tasks[6].expected, std::set<qint64>{QDate(2013, 1, 28).toJulianDay()});
+    EXPECT_EQ(tasks[8].expected, std::set<qint64>{QDate(2033, 12, 2).toJulianDay()});
+
+    std::vector<TDueKey> keys;
+    for (const Task &t : tasks)
+        keys.push_back(TDueKey::of(QString::fromLatin1(t.code), L, QString::fromLatin1(t.date), QStringLiteral("20:00:00")));
+    std::vector<std::set<qint64>> got(tasks.size());
+    for (QDate d(1901, 1, 1); d <= QDate(2050, 12, 31); d = d.addDays(1)) {
+        const TSecondFacts s = TSecondFacts::of(QDateTime(d, QTime(20, 0, 0)));
+        for (std::size_t i = 0; i < keys.size(); ++i)
+            if (IsDue(keys[i], s))
+                got[i].insert(d.toJulianDay());
+    }
+    for (std::size_t i = 0; i < tasks.size(); ++i) {
+        SCOPED_TRACE(tasks[i].name);
+        EXPECT_FALSE(tasks[i].expected.empty());
+        EXPECT_EQ(got[i], tasks[i].expected);
+    }
+    // Each yearly task fires once in every lunar year it can (1901..2049 are whole).
+    EXPECT_EQ(tasks[0].expected.size(), 150u); // 1901..2050: 4-15 of lunar 2050 is in the table
+    EXPECT_EQ(tasks[2].expected.size(), 150u);  // lunar 1900..2049 all end in the table
 }
 
 TEST(DueRule, HandEditedRowsAreNeverDue)
 {
     const QDateTime now = at(2026, 2, 28, 8, 0, 0);
-    const TSecondTexts s = TSecondTexts::of(now);
+    const TSecondFacts s = TSecondFacts::of(now);
     const QStringList codes = {QString(), QStringLiteral("0"), QStringLiteral("7"), QStringLiteral("x"),
                                QStringLiteral("-1"), QStringLiteral("99999999999999")};
     for (const QString &code : codes)
@@ -129,7 +252,7 @@ TEST(DueRule, HandEditedRowsAreNeverDue)
                 << code << " " << time;
     // Outside the lunar table nothing lunar is due.
     EXPECT_FALSE(IsRowDue(makeRow(QStringLiteral("5"), L, QStringLiteral("2001-01-01"), QStringLiteral("08:00:00")),
-                          TSecondTexts::of(at(2051, 1, 1, 8, 0, 0))));
+                          TSecondFacts::of(at(2051, 1, 1, 8, 0, 0))));
 }
 
 TEST(DueCheckTiming, CoversEverySecondSinceTheLastButNotLongGaps)
@@ -318,4 +441,17 @@ TEST(DueCheckTick, BadRowsAreSkippedAloneAndTheRestStillFire)
     EXPECT_TRUE(f.log[0].contains(QStringLiteral("[闹钟]好二")));
     EXPECT_TRUE(f.log[1].startsWith(QStringLiteral("start /nonexistent/\"quoted\" path.exe 1")));
     EXPECT_TRUE(f.log[2].contains(QStringLiteral("[闹钟]好一")));
+}
+
+TEST(DueCheckTick, LunarRowsFireOnTheDayTheyMean)
+{
+    Fixture f;
+    TestTask yearly = task(u"闹钟", u"生日", "6", "08:00:00", "1960-04-15");
+    yearly.calendar = L;
+    f.add(yearly);
+    f.check.Tick(at(2020, 6, 6, 8, 0, 0)); // leap 4-15
+    EXPECT_TRUE(f.log.isEmpty());
+    f.check.Tick(at(2020, 5, 7, 8, 0, 0)); // 4-15
+    ASSERT_EQ(f.log.size(), 1);
+    EXPECT_TRUE(f.log[0].contains(QStringLiteral("[闹钟]生日 农历")));
 }

@@ -113,14 +113,6 @@ using Countdown::TCountdownRow;
 const QString Solar = QStringLiteral("阳历");
 const QString Lunar = QStringLiteral("农历");
 
-// The lunar date text of the test day, and a day whose lunar date text cannot be formed.
-QDate unformableLunarDay()
-{
-    for (QDate d(2026, 1, 1); d.year() == 2026; d = d.addDays(1))
-        if (!DateCn::TryLunarDateText(d))
-            return d;
-    return {};
-}
 } // namespace
 
 TEST(Countdown, TextsForSolarAndLunarOnceAndDailyRows)
@@ -144,10 +136,12 @@ TEST(Countdown, TextsForSolarAndLunarOnceAndDailyRows)
         {{"每天 08:00:01", Lunar, "3", "08:00:01"}, "00:00:01"},
         {{"每天 08:00:00", Solar, "3", "08:00:00"}, "已经完成"},
         {{"每天 07:59:59", Lunar, "3", "07:59:59"}, "已经完成"},
-        // once, lunar: counted from today's lunar date at the time of day
+        // once, lunar: to the solar moment its lunar year, month and day fall on
         {{"2026-11-04 09:00:00", Lunar, "1", "09:00:00"}, "1天1:0:0"},
         {{"2026-11-03 08:00:00", Lunar, "1", "08:00:00"}, "已经完成"},
-        {{"2026-12-12 10:03:04", Lunar, "1", "10:03:04"}, "39天2:3:4"},
+        {{"2027-01-01 10:03:04", Lunar, "1", "10:03:04"}, "57天2:3:4"}, // 春节 2027-02-06
+        {{"2014-01-30 08:00:00", Lunar, "1", "08:00:00"}, std::nullopt}, // no 30th in that month
+        {{"2051-01-01 08:00:00", Lunar, "1", "08:00:00"}, std::nullopt}, // beyond the table
         // rows this column does not count keep their text
         {{"每小时 00:00", Solar, "2", "08:00:00"}, std::nullopt},
         {{"2026-12-12 10:03:04", Solar, "", "10:03:04"}, std::nullopt},
@@ -168,15 +162,19 @@ TEST(Countdown, TextsForSolarAndLunarOnceAndDailyRows)
     EXPECT_EQ(Countdown::CountdownText({"每天 08:00:01", Solar, "3", "08:00:01"}, late), QStringLiteral("00:00:00"));
 }
 
-TEST(Countdown, LunarOnceRowIsLeftAloneOnADayWithoutALunarDateText)
+TEST(Countdown, LunarOnceRowBetweenNewYearAndTheLunarNewYear)
 {
-    const QDate day = unformableLunarDay();
-    ASSERT_TRUE(day.isValid());
-    const QDateTime now(day, QTime(8, 0));
-    EXPECT_EQ(Countdown::CountdownText({"2099-01-01 00:00:00", Lunar, "1", "00:00:00"}, now), std::nullopt);
-    // solar and daily rows are not affected by the lunar calendar
-    EXPECT_EQ(Countdown::CountdownText({"2099-01-01 00:00:00", Solar, "1", "00:00:00"}, now).has_value(), true);
-    EXPECT_EQ(Countdown::CountdownText({"每天 09:00:00", Lunar, "3", "09:00:00"}, now), QStringLiteral("01:00:00"));
+    // On 10 January 2013 lunar 2012-12-17 is 18 days ahead (2013-01-28), not a year
+    // or a month off; on a day whose lunar date has no solar twin (2014-2-30) it counts too.
+    EXPECT_EQ(Countdown::CountdownText({"2012-12-17 08:00:00", Lunar, "1", "08:00:00"},
+                                       QDateTime(QDate(2013, 1, 10), QTime(8, 0))),
+              QStringLiteral("18天0:0:0"));
+    EXPECT_EQ(Countdown::CountdownText({"2014-02-30 12:00:00", Lunar, "1", "12:00:00"},
+                                       QDateTime(QDate(2014, 3, 30), QTime(8, 0))),
+              QStringLiteral("0天4:0:0"));
+    EXPECT_EQ(Countdown::CountdownText({"2012-12-17 08:00:00", Lunar, "1", "08:00:00"},
+                                       QDateTime(QDate(2013, 1, 28), QTime(8, 0))),
+              Countdown::DoneText);
 }
 
 TEST(Countdown, OneUnreadableRowDoesNotStopTheRowsAfterIt)

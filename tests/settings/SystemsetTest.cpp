@@ -6,6 +6,7 @@
 #include "support/TestSupport.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QFileInfo>
 #include <QPushButton>
 #include <QRadioButton>
@@ -37,9 +38,10 @@ struct Folder {
             dir.writeFile(QStringLiteral("Config/MainConfig.ini"), ini);
         ctx.vars = LoadMainVars(dir.path());
     }
-    QString key(const char *name) const
+    QString key(const char *name, const char *section = "System") const
     {
-        return ReadMainConfig(dir.path(), QStringLiteral("System"), QString::fromLatin1(name), QStringLiteral("<none>"));
+        return ReadMainConfig(dir.path(), QString::fromLatin1(section), QString::fromLatin1(name),
+                              QStringLiteral("<none>"));
     }
 };
 
@@ -49,6 +51,7 @@ QString checked(const TSystemsetForm &f)
     for (QRadioButton *b : {f.sRadioButton1, f.sRadioButton2, f.sRadioButton3, f.sRadioButton4, f.sRadioButton5,
                             f.sRadioButton6})
         s += b->isChecked() ? QLatin1Char('x') : QLatin1Char('.');
+    s += f.RepeatCheckBox->isChecked() ? QLatin1Char('x') : QLatin1Char('.');
     return s;
 }
 } // namespace
@@ -57,19 +60,20 @@ TEST(SystemsetForm, ShowsTheStoredChoicesOnceAtCreation)
 {
     struct Case {
         QByteArray ini;
-        const char *shown; // x = selected, for buttons 1..6
+        const char *shown; // x = selected, for buttons 1..6 and the repeat box
     } cases[] = {
-        {QByteArray(), ".xx.x."}, // no settings file: no autostart, chime on, close exits
-        {"[System]\nAutorun=0\nClocktype=0\nClosetype=0\n", "x.x.x."},
-        {"[System]\nAutorun=1\nClocktype=1\nClosetype=1\n", ".x.x.x"},
-        {"[system]\nautorun=00\nclocktype=\nclosetype=yes\n", ".x.x.x"}, // only "0" is the first choice
+        {QByteArray(), ".xx.x.x"}, // no settings file: no autostart, chime on, close exits, repeat
+        {"[System]\nAutorun=0\nClocktype=0\nClosetype=0\n[Music]\nRepeat=0\n", "x.x.x.x"},
+        {"[System]\nAutorun=1\nClocktype=1\nClosetype=1\n[Music]\nRepeat=1\n", ".x.x.x."},
+        {"[system]\nautorun=00\nclocktype=\nclosetype=yes\n[music]\nrepeat=no\n", ".x.x.x."}, // only "0" is the first choice
     };
     for (const Case &c : cases) {
         Folder s(c.ini);
         TSystemsetForm form(s.ctx);
         EXPECT_EQ(checked(form), QString::fromLatin1(c.shown)) << c.ini.constData();
         EXPECT_EQ(form.windowTitle(), QStringLiteral("系统设置"));
-        EXPECT_EQ(form.size(), QSize(346, 204));
+        EXPECT_EQ(form.size(), QSize(346, 234));
+        EXPECT_EQ(form.RepeatCheckBox->text(), QStringLiteral("提醒声音重复直到处理"));
         // later changes of the flags do not reach the buttons
         s.ctx.vars.ChimeOn = !s.ctx.vars.ChimeOn;
         EXPECT_EQ(checked(form), QString::fromLatin1(c.shown));
@@ -80,15 +84,18 @@ TEST(SystemsetForm, RestoreDefaultsThenOkStoresAutorunOnChimeOnCloseMinimises)
 {
     Folder s;
     TSystemsetForm form(s.ctx);
+    form.RepeatCheckBox->setChecked(false);
     form.Button3->click();
-    EXPECT_EQ(checked(form), QStringLiteral("x.x..x"));
+    EXPECT_EQ(checked(form), QStringLiteral("x.x..xx"));
     EXPECT_EQ(s.key("Autorun"), QStringLiteral("<none>")); // nothing stored before 确定
     form.Button1->click();
     EXPECT_EQ(s.key("Autorun"), QStringLiteral("0"));
     EXPECT_EQ(s.key("Clocktype"), QStringLiteral("0"));
     EXPECT_EQ(s.key("Closetype"), QStringLiteral("1"));
+    EXPECT_EQ(s.key("Repeat", "Music"), QStringLiteral("0"));
     EXPECT_TRUE(s.ctx.vars.ChimeOn);
     EXPECT_FALSE(s.ctx.vars.CloseExits); // the next close hides
+    EXPECT_TRUE(s.ctx.vars.RepeatSound);
     EXPECT_FALSE(s.ctx.vars.AutorunOn);  // read again only at the next start
     EXPECT_TRUE(Autostart::HasEntry());
     EXPECT_EQ(form.result(), QDialog::Accepted);
@@ -97,7 +104,10 @@ TEST(SystemsetForm, RestoreDefaultsThenOkStoresAutorunOnChimeOnCloseMinimises)
     form.sRadioButton2->setChecked(true);
     form.sRadioButton4->setChecked(true);
     form.sRadioButton5->setChecked(true);
+    form.RepeatCheckBox->setChecked(false);
     form.Button1->click();
+    EXPECT_EQ(s.key("Repeat", "Music"), QStringLiteral("1"));
+    EXPECT_FALSE(s.ctx.vars.RepeatSound); // the next reminder plays once
     EXPECT_EQ(s.key("Autorun"), QStringLiteral("1"));
     EXPECT_EQ(s.key("Clocktype"), QStringLiteral("1"));
     EXPECT_EQ(s.key("Closetype"), QStringLiteral("0"));
@@ -120,7 +130,8 @@ TEST(SystemsetForm, CancelStoresNothingAndKeepsTheChoicesShown)
     EXPECT_EQ(s.key("Closetype"), QStringLiteral("0"));
     EXPECT_TRUE(s.ctx.vars.CloseExits);
     EXPECT_FALSE(Autostart::HasEntry());
-    EXPECT_EQ(checked(form), QStringLiteral("x.x..x")); // shown so the next time it opens
+    EXPECT_EQ(s.key("Repeat", "Music"), QStringLiteral("<none>"));
+    EXPECT_EQ(checked(form), QStringLiteral("x.x..xx")); // shown so the next time it opens
 }
 
 TEST(SystemSettings, TheKeyIsStoredEvenWhenTheLoginEntryCannotBeWritten)

@@ -72,6 +72,7 @@ TEST(WebEnginePanel, AFailingAddressFallsBackToTheLocalPageWhichLoadsOffscreen)
     RecordingShell shell;
     TAppContext ctx;
     ctx.vars.ProgramDir = dir.path();
+    ctx.vars.DataDir = dir.path();
     ctx.shell = &shell;
     ctx.AdConfig.Todayad1url = QStringLiteral("http://127.0.0.1:1/none"); // nothing listens there
 

@@ -1,0 +1,116 @@
+#include "mainwindow/DataFolder.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <QTemporaryFile>
+
+namespace DataFolder {
+
+namespace {
+QString withSlash(const QString &dir)
+{
+    return dir.endsWith(QLatin1Char('/')) ? dir : dir + QLatin1Char('/');
+}
+
+bool isShutdownScript(const QString &rel)
+{
+    return rel == QLatin1String("Config/down.sh") || rel == QLatin1String("Config/down.bat");
+}
+} // namespace
+
+QString UserDataDir()
+{
+#ifdef Q_OS_WIN
+    const QString home = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+#else
+    QString home = qEnvironmentVariable("XDG_DATA_HOME");
+    // XDG base directories: a relative value is invalid and is ignored.
+    if (home.isEmpty() || QDir::isRelativePath(home))
+        home = QDir::homePath() + QStringLiteral("/.local/share");
+#endif
+    return withSlash(QDir::cleanPath(home)) + QStringLiteral("qingque/");
+}
+
+bool IsWritable(const QString &dir)
+{
+    if (!QFileInfo(dir).isDir())
+        return false;
+    QTemporaryFile probe(withSlash(dir) + QStringLiteral(".write-probe-XXXXXX"));
+    return probe.open(); // removed again when probe goes
+}
+
+QStringList SeedFiles(const QString &programDir)
+{
+    const QString root = withSlash(programDir);
+    QStringList files;
+    if (QFileInfo(root + QStringLiteral("LData/CorvinaData.mdb")).isFile())
+        files << QStringLiteral("LData/CorvinaData.mdb");
+    // Config/ holds the settings files and the note; its shutdown script is an asset.
+    QDirIterator it(root + QStringLiteral("Config"), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    QStringList config;
+    while (it.hasNext()) {
+        const QString rel = it.next().mid(root.size());
+        if (!isShutdownScript(rel))
+            config << rel;
+    }
+    config.sort();
+    files << config;
+    if (QFileInfo(root + QStringLiteral("AD/Config.ini")).isFile())
+        files << QStringLiteral("AD/Config.ini");
+    return files;
+}
+
+QStringList Seed(const QString &programDir, const QString &dataDir)
+{
+    const QString from = withSlash(programDir);
+    const QString to = withSlash(dataDir);
+    QStringList copied;
+    for (const QString &rel : SeedFiles(from)) {
+        const QString target = to + rel;
+        if (QFileInfo::exists(target))
+            continue;
+        if (!QDir().mkpath(QFileInfo(target).absolutePath()))
+            continue;
+        // Copied under a temporary name first: a half-copied database is never taken for the real one.
+        const QString part = target + QStringLiteral(".part");
+        QFile::remove(part);
+        if (!QFile::copy(from + rel, part))
+            continue;
+        // The copy keeps the source's mode; the user's own copy must be writable.
+        QFile::setPermissions(part, QFile::permissions(part) | QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        if (QFile::rename(part, target))
+            copied << rel;
+        else
+            QFile::remove(part);
+    }
+    return copied;
+}
+
+TDataFolder Choose(const QString &programDir, bool programDirWritable, const QString &userDataDir)
+{
+    const QString program = withSlash(programDir);
+    TDataFolder f;
+    if (programDirWritable && !QFileInfo::exists(program + PackageMarker)) {
+        f.dir = program;
+        f.portable = true;
+        return f;
+    }
+    f.dir = withSlash(userDataDir);
+    f.portable = false;
+    return f;
+}
+
+TDataFolder Decide(const QString &programDir)
+{
+    TDataFolder f = Choose(programDir, IsWritable(programDir), UserDataDir());
+    if (!f.portable) {
+        QDir().mkpath(f.dir);
+        f.seeded = Seed(programDir, f.dir);
+    }
+    return f;
+}
+
+} // namespace DataFolder

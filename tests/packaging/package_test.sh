@@ -1,0 +1,146 @@
+#!/bin/sh
+# Builds the Debian package, checks its control fields and file list, unpacks it into a
+# temporary root and runs the unpacked program under Xvfb as an ordinary user (a
+# temporary one when run as root): it makes a task, quits, starts again and finds the
+# task, kept in the user's ~/.local/share/qingque; the program folder stays untouched.
+# Usage: package_test.sh <build dir> <driver plugin> <version>     (exit 77: skipped)
+set -eu
+build=$(cd "$1" && pwd)
+driver=$2
+version=$3
+
+skip() { echo "SKIPPED: $*"; exit 77; }
+fail() { echo "FAILED: $*" >&2; exit 1; }
+for tool in dpkg-deb dpkg-shlibdeps cpack xvfb-run python3; do
+  command -v "$tool" >/dev/null 2>&1 || skip "$tool is not installed (scripts/deps.sh installs it)"
+done
+
+work=$(mktemp -d)
+user=""
+users=""
+# A user goes once the program's helpers (web engine, X server) have ended too.
+running_as() {
+  uid=$(id -u "$1") || return 1
+  for d in /proc/[0-9]*; do [ "$(stat -c %u "$d" 2>/dev/null)" = "$uid" ] && return 0; done
+  return 1
+}
+drop_user() {
+  i=0
+  while running_as "$1" && [ $i -lt 40 ]; do sleep 0.5; i=$((i + 1)); done
+  userdel "$1" || echo "could not remove the test user $1" >&2
+}
+cleanup() {
+  for u in $users; do drop_user "$u"; done
+  chmod -R u+w "$work" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+chmod 755 "$work"
+
+# ---- build
+cpack -G DEB --config "$build/CPackConfig.cmake" -B "$work/out" >"$work/cpack.log" 2>&1 ||
+  { cat "$work/cpack.log"; fail "cpack"; }
+arch=$(dpkg --print-architecture)
+deb="$work/out/qingque_${version}_${arch}.deb"
+[ -f "$deb" ] || { ls "$work/out"; fail "no $deb"; }
+
+# ---- control fields
+field() { dpkg-deb -f "$deb" "$1"; }
+[ "$(field Package)" = qingque ] || fail "Package: $(field Package)"
+[ "$(field Version)" = "$version" ] || fail "Version: $(field Version)"
+[ "$(field Architecture)" = "$arch" ] || fail "Architecture: $(field Architecture)"
+depends=$(field Depends)
+for dep in libqt6widgets6 libqt6sql6 libqt6sql6-sqlite libqt6multimedia6 libqt6webenginewidgets6 \
+           libqt6webenginecore6-bin libsodium gstreamer1.0-plugins-good gstreamer1.0-plugins-base \
+           "fonts-noto-cjk | fonts-wqy-microhei"; do
+  case "$depends" in *"$dep"*) ;; *) fail "Depends lacks $dep: $depends" ;; esac
+done
+
+# ---- file list: the program folder with fresh assets, the launcher and the icon;
+# none of the build folder's own data
+dpkg-deb -c "$deb" | awk '{print $1, $2, $6}' >"$work/list"
+has() { grep -q " \./$1\$" "$work/list" || fail "package lacks /$1"; }
+for f in opt/qingque/CorvinaDesktop opt/qingque/LData/CorvinaData.mdb opt/qingque/Config/down.sh \
+         opt/qingque/Music/defult.wav opt/qingque/Music/Off.wav opt/qingque/Music/Time/23.mp3 \
+         opt/qingque/icons/corvina.png opt/qingque/.installed-from-package \
+         usr/share/applications/qingque.desktop usr/share/icons/hicolor/256x256/apps/qingque.png; do
+  has "$f"
+done
+grep -q '^-rwxr-xr-x root/root \./opt/qingque/CorvinaDesktop$' "$work/list" || fail "program not 0755 root/root"
+for f in Config/MainConfig.ini Config/FontConfig.ini Config/Today.txt CorvinaDesktop.desktop; do
+  grep -q " \./opt/qingque/$f\$" "$work/list" && fail "package carries the build folder's $f"
+done
+grep -q ' ./opt/qingque/Skin/..*[^/]$' "$work/list" || fail "no skins"
+grep -q ' ./opt/qingque/AD/Ads/..*[^/]$' "$work/list" || fail "no fallback pages"
+
+# ---- unpack
+root="$work/root"
+dpkg-deb -x "$deb" "$root"
+prog="$root/opt/qingque"
+entry="$root/usr/share/applications/qingque.desktop"
+for line in "Name=青雀日程助手" "Exec=/opt/qingque/CorvinaDesktop" "TryExec=/opt/qingque/CorvinaDesktop" \
+            "Icon=qingque" "Categories=Office;Calendar;Utility;" "Type=Application"; do
+  grep -qxF "$line" "$entry" || fail "launcher lacks $line"
+done
+if command -v desktop-file-validate >/dev/null 2>&1; then desktop-file-validate "$entry" || fail "launcher invalid"; fi
+count() { python3 -c 'import sqlite3,sys; print(sqlite3.connect(sys.argv[1]).execute(sys.argv[2]).fetchone()[0])' "$@"; }
+[ "$(count "$prog/LData/CorvinaData.mdb" 'select count(*) from Task')" = 0 ] || fail "the packaged database holds tasks"
+# Nothing here may power the machine off: the unpacked folder's shutdown script only leaves a mark.
+printf '#!/bin/sh\necho ran >> "%s/shutdown.marker"\n' "$work" >"$prog/Config/down.sh"
+fingerprint() { (cd "$1" && find . -printf '%p %s %m %T@\n' | sort && find . -type f -exec sha1sum {} + | sort); }
+
+# ---- run as an ordinary user
+mkdir -p "$work/plugins/generic"
+cp "$driver" "$work/plugins/generic/"
+if [ "$(id -u)" -eq 0 ]; then
+  command -v useradd >/dev/null 2>&1 && command -v runuser >/dev/null 2>&1 || skip "no useradd/runuser to make an ordinary user"
+  user="qqtest$$"
+  useradd -M -d "$work/home-a" -s /bin/sh "$user" || skip "useradd failed"
+  users="$user"
+  as_user() { runuser -u "$user" -- "$@"; }
+else
+  # an ordinary user already: the unpacked folder is made read-only, as installed ones are
+  chmod -R a-w "$prog"
+  as_user() { "$@"; }
+fi
+before=$(fingerprint "$prog")
+
+# run <home> <driver mode>: one start of the unpacked program, driven from inside
+run() {
+  home=$1
+  if [ ! -d "$home" ]; then
+    mkdir -p "$home/run"
+    chmod 700 "$home/run"
+    if [ -n "$user" ]; then chown -R "$user" "$home"; fi
+  fi
+  rm -f "$home/driver.txt"
+  as_user env -i PATH=/usr/bin:/bin HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_RUNTIME_DIR="$home/run" \
+    LANG=C.UTF-8 TZ=UTC QT_PLUGIN_PATH="$work/plugins" QT_QPA_GENERIC_PLUGINS=corvinadriver \
+    CORVINA_DRIVER="$2" CORVINA_DRIVER_OUT="$home/driver.txt" QTWEBENGINE_DISABLE_SANDBOX=1 \
+    timeout 120 xvfb-run -a -s "-screen 0 1024x768x24" "$prog/CorvinaDesktop" >"$work/run.log" 2>&1 ||
+    { cat "$work/run.log" "$home/driver.txt" >&2; fail "the program ended badly (driver $2)"; }
+  cat "$home/driver.txt"
+}
+
+home="$work/home-a"
+out=$(run "$home" "create:打包测试任务")
+echo "$out" | grep -qx created || fail "no task made: $out"
+db="$home/.local/share/qingque/LData/CorvinaData.mdb"
+[ -f "$db" ] || fail "no database in ~/.local/share/qingque"
+[ "$(count "$db" "select count(*) from Task where taskname='打包测试任务'")" = 1 ] || fail "task not in $db"
+out=$(run "$home" list)
+echo "$out" | grep -q '^row: .*打包测试任务' || fail "the task is gone after a restart: $out"
+
+# a second user on the machine has tasks of their own
+if [ -n "$user" ]; then
+  user="qqtestb$$"
+  useradd -M -d "$work/home-b" -s /bin/sh "$user" || skip "useradd failed"
+  users="$users $user"
+fi
+out=$(run "$work/home-b" list)
+echo "$out" | grep -qx listed || fail "second user: $out"
+echo "$out" | grep -q '打包测试任务' && fail "the second user sees the first user's task"
+
+[ "$(fingerprint "$prog")" = "$before" ] || fail "the program folder was changed"
+[ ! -e "$work/shutdown.marker" ] || fail "the shutdown script ran"
+echo "package $(basename "$deb"): $(wc -l <"$work/list") entries; tasks kept per user; program folder untouched"
