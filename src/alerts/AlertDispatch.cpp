@@ -102,7 +102,7 @@ void TAlertDispatch::raiseReminder(THintForm *form, const Alert &a)
 {
     fill(form, a);
     form->StartSound(m_ctx.vars.ClockMusicFile); // from the start again, as for a new reminder
-    form->show();
+    form->showNormal(); // also out of a minimised state
     form->raise();
     form->activateWindow();
     emit reminderRaised(form);

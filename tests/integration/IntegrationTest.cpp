@@ -671,6 +671,44 @@ TEST(Integration, WarningOverAReminderThenAQueuedWarningWithTheWebPanelOn)
     EXPECT_EQ(dispatch->Strip()->Holder(), nullptr) << "parked once every alert window is gone";
 }
 
+TEST(Integration, TheStripBrowserNeverEntersAWindowAlreadyShownWithoutIt)
+{
+    Program p({}, false, true);
+    TAlertStrip *strip = p.main->AlertDispatch->Strip();
+    ASSERT_TRUE(strip);
+    auto window = [] {
+        auto *d = new QDialog;
+        auto *cover = new QWidget(d);
+        cover->setGeometry(8, 8, 468, 60);
+        return std::pair<std::unique_ptr<QDialog>, QWidget *>(d, cover);
+    };
+    // shown before without it: its native window would have to be made again, so no
+    auto [plain, plainCover] = window();
+    plain->show();
+    EXPECT_FALSE(strip->Show(plainCover));
+    EXPECT_EQ(strip->Holder(), nullptr);
+    EXPECT_TRUE(plain->findChildren<QWebEngineView *>().isEmpty());
+
+    // not shown yet: it goes in, and may come back after the window was hidden
+    auto [first, firstCover] = window();
+    ASSERT_TRUE(strip->Show(firstCover));
+    first->show();
+    EXPECT_EQ(strip->Holder(), firstCover);
+    EXPECT_EQ(first->findChildren<QWebEngineView *>().size(), 1);
+    first->hide();
+    EXPECT_EQ(strip->Holder(), nullptr) << "parked when its window hides";
+    EXPECT_TRUE(first->findChildren<QWebEngineView *>().isEmpty());
+    EXPECT_TRUE(strip->Show(firstCover));
+    first->show();
+    EXPECT_EQ(strip->Holder(), firstCover);
+    first.reset();
+    EXPECT_EQ(strip->Holder(), nullptr);
+    auto [next, nextCover] = window();
+    ASSERT_TRUE(strip->Show(nextCover));
+    EXPECT_EQ(strip->Holder(), nextCover);
+    EXPECT_EQ(next->findChildren<QWebEngineView *>().size(), 1) << "the browser outlived the window it was in";
+}
+
 TEST(Integration, CountdownChangedFromItsReminderGetsItsNewRemainingTimeInTheTab)
 {
     Program p({task(u"计时", u"泡面", "08:00:03")});
