@@ -1,11 +1,14 @@
 #include "alerts/AlertDispatch.h"
 
 #include "alerts/AlertActions.h"
+#include "alerts/DesktopNotifier.h"
 #include "alerts/HintUnit.h"
 #include "alerts/OffHintUnit.h"
 #include "mainwindow/AppContext.h"
 #include "scheduler/ActiveTaskList.h"
+#include "webpanels/AlertStrip.h"
 
+#include <QEventLoop>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTimer>
@@ -14,59 +17,153 @@
 TAlertDispatch::TAlertDispatch(TAppContext &ctx, QWidget *windowParent)
     : QObject(windowParent), m_ctx(ctx), m_parent(windowParent), m_off(new TOffHintForm(ctx, windowParent))
 {
-    connect(m_off, &TOffHintForm::countdownEnded, this, &TAlertDispatch::showNextQueued);
+    if (m_ctx.WebPanelsOn)
+        m_strip = new TAlertStrip(ctx, this);
+    // Whatever waited for the warning comes once it has left the screen.
+    connect(m_off, &TOffHintForm::hidden, this, &TAlertDispatch::drainLater);
+}
+
+void TAlertDispatch::SetNotifier(TDesktopNotifier *notifier)
+{
+    if (m_notifier)
+        disconnect(m_notifier, nullptr, this, nullptr);
+    m_notifier = notifier;
+    if (m_notifier)
+        connect(m_notifier, &TDesktopNotifier::activated, this, &TAlertDispatch::raiseByKey);
 }
 
 void TAlertDispatch::showhint(const QString &ttop, const QString &ttype, const QString &ttime, const QString &tmemo,
                               const QString &tid, const QString &txh, bool off)
 {
+    const Alert a{ttop, ttype, ttime, tmemo, tid, txh};
     if (off) {
-        showOff({ttop, ttype, ttime, tmemo, tid, txh});
+        if (m_off->counting() || m_off->isVisible()) {
+            m_queue.push_back(a); // never overwrite the running warning's fields
+            return;
+        }
+        showOff(a);
+        // Returns once this warning has left the screen (answered, or run out).
+        QEventLoop loop;
+        connect(m_off, &TOffHintForm::hidden, &loop, &QEventLoop::quit);
+        if (m_off->isVisible())
+            loop.exec(QEventLoop::DialogExec);
         return;
     }
+    if (m_off->isVisible()) {
+        // Nothing covers the warning: the reminder comes when the warning has gone.
+        for (Alert &w : m_waiting) {
+            if (w.tid == a.tid) {
+                w = a;
+                return;
+            }
+        }
+        m_waiting.push_back(a);
+        return;
+    }
+    if (THintForm *open = m_open.value(tid)) {
+        raiseReminder(open, a);
+        return;
+    }
+    showReminder(a);
+}
+
+void TAlertDispatch::fill(THintForm *form, const Alert &a)
+{
+    form->sLabel1->setText(a.ttop);
+    form->sLabel2->setText(Alerts::SecondLine(a.ttype, a.ttime));
+    form->sLabel3->setText(a.tmemo);
+    form->Edit1->setText(a.tid);
+    form->Edit2->setText(a.txh);
+}
+
+void TAlertDispatch::showReminder(const Alert &a)
+{
     const std::unique_ptr<THintForm> form(new THintForm(m_ctx, m_parent));
-    form->sLabel1->setText(ttop);
-    form->sLabel2->setText(Alerts::SecondLine(ttype, ttime));
-    form->sLabel3->setText(tmemo);
-    form->Edit1->setText(tid);
-    form->Edit2->setText(txh);
+    fill(form.get(), a);
+    m_open.insert(a.tid, form.get());
     form->StartSound(m_ctx.vars.ClockMusicFile);
+    // The strip's browser goes into the first reminder of a stack only: each window
+    // that ever held it keeps a GPU-backed surface (several MB), while a window above
+    // keeps its strip covered and stays small. Before the first show: see TAlertStrip.
+    if (m_strip && !m_strip->Holder())
+        m_strip->Show(form->web1Panel);
     emit reminderCreated(form.get());
+    if (m_notifier)
+        m_notifier->Notify(a.tid, a.ttop, a.tmemo);
     form->exec();
     // each reminder window lives exactly as long as its modal display
+    if (m_open.value(a.tid) == form.get())
+        m_open.remove(a.tid);
+    if (m_notifier)
+        m_notifier->Withdraw(a.tid);
+}
+
+void TAlertDispatch::raiseReminder(THintForm *form, const Alert &a)
+{
+    fill(form, a);
+    form->StartSound(m_ctx.vars.ClockMusicFile); // from the start again, as for a new reminder
+    form->showNormal(); // also out of a minimised state
+    form->raise();
+    form->activateWindow();
+    emit reminderRaised(form);
+    if (m_notifier)
+        m_notifier->Notify(a.tid, a.ttop, a.tmemo);
+}
+
+void TAlertDispatch::raiseByKey(const QString &tid)
+{
+    THintForm *form = m_open.value(tid);
+    if (!form)
+        return;
+    form->showNormal();
+    form->raise();
+    form->activateWindow();
 }
 
 void TAlertDispatch::showOff(const Alert &a)
 {
-    if (m_off->counting() || m_off->isVisible()) {
-        m_queue.push_back(a); // never overwrite the running warning's fields
-        return;
-    }
     m_off->sLabel1->setText(a.ttop);
     m_off->sLabel2->setText(Alerts::SecondLine(a.ttype, a.ttime));
     m_off->Edit1->setText(a.tid);
     m_off->Edit2->setText(a.txh);
     Alerts::StartAlertSound(m_ctx.MediaPlayer1, m_ctx.vars.OffMusicFile);
+    if (m_strip)
+        m_strip->Show(m_off->web1Panel);
+    // Shown, not exec'd: no modal loop of this window may still be unwinding when the
+    // next warning comes, and the window is modal by itself. The show starts the count.
     m_off->Timer1->start();
-    m_off->exec();
-    showNextQueued();
+    m_off->show();
+    m_off->raise();
 }
 
-void TAlertDispatch::showNextQueued()
+bool TAlertDispatch::stillActive(const Alert &a) const
 {
-    if (m_queue.isEmpty())
-        return;
-    // From the event loop, once the handler that ended the count has returned.
+    // A waiting task may have been finished, changed into another kind or deleted meanwhile.
+    return !m_ctx.activeList || m_ctx.activeList->containsId(a.tid);
+}
+
+void TAlertDispatch::drainLater()
+{
+    // From the event loop, once the handler that hid the warning has returned.
     QTimer::singleShot(0, this, [this] {
         if (m_off->counting() || m_off->isVisible())
             return;
-        // A waiting task may have been finished, changed into another kind or deleted meanwhile.
         while (!m_queue.isEmpty()) {
             const Alert next = m_queue.takeFirst();
-            if (m_ctx.activeList && m_ctx.activeList->containsId(next.tid)) {
-                showOff(next);
+            if (stillActive(next)) {
+                showOff(next); // nobody waits on it: its showhint returned when it was queued
                 return;
             }
+        }
+        while (!m_waiting.isEmpty()) {
+            const Alert next = m_waiting.takeFirst();
+            if (!stillActive(next))
+                continue;
+            // The next waiting one opens on top of this one, from inside its modal loop.
+            if (!m_waiting.isEmpty())
+                drainLater();
+            showhint(next.ttop, next.ttype, next.ttime, next.tmemo, next.tid, next.txh, false);
+            return;
         }
     });
 }

@@ -1,16 +1,23 @@
 #pragma once
-// showhint: raises a due task to the user. A fresh reminder window per reminder;
-// the one shutdown warning for shutdowns. The sound starts before the window
-// shows; the window is modal (exec), so the timers keep ticking and later alerts
-// open on top. A shutdown alert that comes while the warning is counting down
-// waits until that countdown has ended and the warning is closed.
+// showhint: raises a due task to the user. One reminder window per task: a task that
+// falls due again while its window is open refills and raises that window. The one
+// shutdown warning for shutdowns. The sound starts before the window shows; the
+// windows are modal, so the timers keep ticking and later alerts open on top.
+// While the warning is up nothing opens over it: a reminder due meanwhile waits until
+// the warning is gone, and a further shutdown alert until the warning's count ended
+// and it was closed; each waiting warning then gets its own full, visible count.
+#include "alerts/HintUnit.h"
+
+#include <QHash>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QVector>
 
 struct TAppContext;
-class THintForm;
 class TOffHintForm;
+class TAlertStrip;
+class TDesktopNotifier;
 class QWidget;
 
 class TAlertDispatch : public QObject {
@@ -23,20 +30,39 @@ public:
 
     TOffHintForm *OffHintForm() const { return m_off; }
     int queuedShutdowns() const { return int(m_queue.size()); }
+    int waitingReminders() const { return int(m_waiting.size()); }
+    // The open reminder window of a task, if any.
+    THintForm *openReminder(const QString &tid) const { return m_open.value(tid); }
+    // The one browser of the alert strips (web panels on), else nullptr.
+    TAlertStrip *Strip() const { return m_strip; }
+
+    // A notification is sent beside every reminder shown (not owned; may be null).
+    void SetNotifier(TDesktopNotifier *notifier);
 
 signals:
     // A new reminder window, filled, about to be shown modally (tests drive it from here).
     void reminderCreated(THintForm *form);
+    // An open reminder window was filled again and raised for its task's new due time.
+    void reminderRaised(THintForm *form);
 
 private:
     struct Alert {
         QString ttop, ttype, ttime, tmemo, tid, txh;
     };
+    void fill(THintForm *form, const Alert &a);
+    void showReminder(const Alert &a);
+    void raiseReminder(THintForm *form, const Alert &a);
+    void raiseByKey(const QString &tid);
     void showOff(const Alert &a);
-    void showNextQueued();
+    void drainLater();
+    bool stillActive(const Alert &a) const;
 
     TAppContext &m_ctx;
     QWidget *m_parent;
     TOffHintForm *m_off;
-    QVector<Alert> m_queue;
+    TAlertStrip *m_strip = nullptr;
+    QPointer<TDesktopNotifier> m_notifier;
+    QHash<QString, QPointer<THintForm>> m_open; // task id -> its reminder window
+    QVector<Alert> m_queue;   // shutdown alerts waiting for the running warning
+    QVector<Alert> m_waiting; // reminders waiting for the warning to go
 };

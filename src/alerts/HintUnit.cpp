@@ -1,7 +1,5 @@
 #include "alerts/HintUnit.h"
 
-#include "webpanels/WebPanel.h"
-#include "webpanels/WebPanelWidgets.h"
 #include "alerts/AlertActions.h"
 #include "alerts/MediaPlayer.h"
 #include "alerts/ReminderSound.h"
@@ -14,7 +12,10 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
+#include <QTimer>
+#include <QWindow>
 
 namespace AlertLayout {
 
@@ -85,6 +86,23 @@ QWidget *webStrip(QWidget *dialog, int y, QWidget **web1Panel)
 } // namespace AlertLayout
 
 namespace {
+// The window's own "always on top", switched on its native window only: changing the
+// widget's flags would hide it and end its modal display.
+void setStaysOnTop(QWidget *w, bool on)
+{
+    if (QWindow *h = w->windowHandle())
+        h->setFlag(Qt::WindowStaysOnTopHint, on);
+}
+
+// Every reminder window on screen (several may wait, one above the other).
+QList<QPointer<THintForm>> openReminders()
+{
+    QList<QPointer<THintForm>> out;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *h = qobject_cast<THintForm *>(w); h && h->isVisible())
+            out << h;
+    return out;
+}
 } // namespace
 
 void Alerts::AskReload(TAppContext &ctx, const TAnswer &answer)
@@ -124,9 +142,7 @@ THintForm::THintForm(TAppContext &ctx, QWidget *parent)
     sComboBox1 = delayBox(sGroupBox1, 261, 222);
     Edit1 = hiddenEdit(this, "Edit1");
     Edit2 = hiddenEdit(this, "Edit2");
-    sPanel1 = webStrip(this, 270, &web1Panel);
-    if (m_ctx.WebPanelsOn) // a new window for each reminder: navigated at each show
-        InstallAlertWebPanel(web1Panel, m_ctx)->NavigateToAddress();
+    sPanel1 = webStrip(this, 270, &web1Panel); // the shared strip browser is put here by the dispatch
 
     Sound = new TReminderSound(m_ctx.MediaPlayer1, m_ctx.clock, this);
     connect(Sound, &TReminderSound::cannotPlay, this, &THintForm::showCannotPlay);
@@ -168,12 +184,39 @@ void THintForm::Button2Click()
     const QString kind = Alerts::KindOfHeading(sLabel1->text());
     if (kind.isEmpty() || !Alerts::TaskExists(m_ctx, Edit1->text()))
         return;
-    // The editor is modal and runs on top of this window, which waits behind it; the
-    // reminder closes only when the editor really came up, not when an open one was raised.
+    // The editor is modal and runs on top of this window, which waits behind it: the
+    // reminder steps down from "always on top" meanwhile, and the editor, once it is
+    // up, is raised and given the focus (also when the main window is in the tray).
+    // The reminder closes only when the editor really came up, not when an open one was raised.
+    const QList<QPointer<THintForm>> reminders = openReminders();
+    for (THintForm *h : reminders) {
+        setStaysOnTop(h, false);
+        h->lower();
+    }
+    QPointer<THintForm> self(this);
+    QTimer::singleShot(0, this, [self] {
+        QWidget *editor = QApplication::activeModalWidget();
+        if (self && editor && editor != self.data()) {
+            editor->raise();
+            editor->activateWindow();
+        }
+    });
     bool shown = false;
     emit m_ctx.requests.editTaskRequested(kind, Edit1->text(), &shown);
-    if (shown)
+    for (THintForm *h : reminders) {
+        if (h && h != self.data()) {
+            setStaysOnTop(h, true);
+            h->raise();
+        }
+    }
+    if (!self)
+        return;
+    if (shown) {
         accept();
+        return;
+    }
+    setStaysOnTop(this, true);
+    raise();
 }
 
 void THintForm::Button3Click()

@@ -1,5 +1,6 @@
 #pragma once
-// The reminder window: one per alarm, schedule entry or countdown that falls due.
+// The reminder window: one per alarm, schedule entry or countdown that falls due;
+// the same task falling due again while it is open refills it (see TAlertDispatch).
 #include <QDialog>
 
 struct TAppContext;

@@ -1,7 +1,5 @@
 #include "alerts/OffHintUnit.h"
 
-#include "webpanels/WebPanel.h"
-#include "webpanels/WebPanelWidgets.h"
 #include "alerts/AlertActions.h"
 #include "alerts/HintUnit.h"
 #include "alerts/MediaPlayer.h"
@@ -11,7 +9,8 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QFrame>
-#include <QKeyEvent>
+#include <QHideEvent>
+#include <QShowEvent>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -28,6 +27,9 @@ TOffHintForm::TOffHintForm(TAppContext &ctx, QWidget *parent)
     setWindowTitle(Alerts::HintCaption);
     setFixedSize(484, 263);
     setAttribute(Qt::WA_ShowWithoutActivating);
+    // Modal for good, never switched per showing: a showing that starts while an earlier
+    // modal loop is still unwinding stays modal all the same.
+    setWindowModality(Qt::ApplicationModal);
 
     sGroupBox1 = new QGroupBox(this);
     sGroupBox1->setObjectName(QStringLiteral("sGroupBox1"));
@@ -48,9 +50,7 @@ TOffHintForm::TOffHintForm(TAppContext &ctx, QWidget *parent)
     setTabOrder(Button3, sComboBox1);
     Edit1 = hiddenEdit(this, "Edit1");
     Edit2 = hiddenEdit(this, "Edit2");
-    sPanel1 = webStrip(this, 195, &web1Panel);
-    if (m_ctx.WebPanelsOn)
-        m_web = InstallAlertWebPanel(web1Panel, m_ctx);
+    sPanel1 = webStrip(this, 195, &web1Panel); // the shared strip browser is put here by the dispatch
 
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
@@ -66,6 +66,8 @@ bool TOffHintForm::counting() const { return Timer1->isActive(); }
 void TOffHintForm::showEvent(QShowEvent *e)
 {
     QDialog::showEvent(e);
+    if (e->spontaneous())
+        return; // the window system mapping it again: the same warning, the same count
     // Made long before its first show, the window is not placed by its owner on X11:
     // centre it on the main window each time it comes up.
     if (QWidget *owner = parentWidget() ? parentWidget()->window() : nullptr; owner && owner->isVisible()) {
@@ -78,26 +80,41 @@ void TOffHintForm::showEvent(QShowEvent *e)
 
 void TOffHintForm::FormShow()
 {
-    if (m_web)
-        m_web->NavigateToAddress();
     Timer1->start();
     m_counter = 61;
+}
+
+void TOffHintForm::hideEvent(QHideEvent *e)
+{
+    QDialog::hideEvent(e);
+    if (!e->spontaneous())
+        emit hidden();
 }
 
 void TOffHintForm::closeEvent(QCloseEvent *e)
 {
     FormClose();
-    QDialog::closeEvent(e); // hides; the count goes on
+    QDialog::closeEvent(e); // asks reject(): cancels a running count
 }
 
-void TOffHintForm::keyPressEvent(QKeyEvent *e)
+void TOffHintForm::reject()
 {
-    // Esc is the close box: the sound stops, the count goes on.
-    if (e->matches(QKeySequence::Cancel)) {
-        close();
+    // A shutdown nobody can see coming is never run: closing the counting warning
+    // cancels this occurrence. Should the cancel fail, the count is stopped all the
+    // same and the window stays, so the user sees that nothing was written.
+    if (counting()) {
+        Button1Click();
         return;
     }
-    QDialog::keyPressEvent(e);
+    FormClose();
+    QDialog::reject();
+}
+
+void TOffHintForm::closeAnswered()
+{
+    // Not close(): an answer given from the close box itself would be swallowed by it.
+    FormClose();
+    QDialog::reject();
 }
 
 void TOffHintForm::FormClose()
@@ -108,6 +125,12 @@ void TOffHintForm::FormClose()
 
 void TOffHintForm::Timer1Timer()
 {
+    if (!isVisible()) {
+        // Only a count the user watched may end in a shutdown.
+        Timer1->stop();
+        emit countdownEnded();
+        return;
+    }
     --m_counter;
     if (m_counter < 0) {
         Button2Click(); // stops the count and tells the end
@@ -126,7 +149,7 @@ void TOffHintForm::Button1Click()
     Timer1->stop();
     if (const Alerts::TAnswer a = Alerts::FinishShutdown(m_ctx, Edit1->text(), Edit2->text())) {
         Alerts::AskReload(m_ctx, a);
-        close();
+        closeAnswered();
     }
     emit countdownEnded();
 }
@@ -140,7 +163,7 @@ void TOffHintForm::Button2Click()
     if (Edit2->text() == Vocab::RepeatOnce) {
         if (const Alerts::TAnswer a = Alerts::FinishShutdown(m_ctx, Edit1->text(), Edit2->text())) {
             Alerts::AskReload(m_ctx, a);
-            close();
+            closeAnswered();
         }
     }
     // the note's words are on disk before the script may end the session
@@ -155,7 +178,7 @@ void TOffHintForm::Button3Click()
     if (const Alerts::TAnswer a = Alerts::PostponeShutdown(m_ctx, sLabel1->text(), Edit1->text(), Edit2->text(),
                                                            sComboBox1->currentIndex())) {
         Alerts::AskReload(m_ctx, a);
-        close();
+        closeAnswered();
     }
     emit countdownEnded();
 }

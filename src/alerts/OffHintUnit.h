@@ -1,6 +1,7 @@
 #pragma once
 // The shutdown warning: one window for the whole run, counting down a minute
-// before it starts the shutdown script.
+// before it starts the shutdown script. It is application-modal whenever shown and
+// counts only while it is on screen: the close box and Esc cancel this shutdown.
 #include <QDialog>
 
 struct TAppContext;
@@ -11,14 +12,13 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTimer;
-class WebPanel;
 
 class TOffHintForm : public QDialog {
     Q_OBJECT
 public:
     explicit TOffHintForm(TAppContext &ctx, QWidget *parent = nullptr);
 
-    // Counting down (shown, or hidden by the close box while the count goes on).
+    // Counting down (shown, the count running).
     bool counting() const;
     int counter() const { return m_counter; }
 
@@ -42,23 +42,27 @@ public:
 signals:
     // The count has stopped, by a button or by running out.
     void countdownEnded();
+    // The window left the screen (answered, or closed after the count stopped).
+    void hidden();
 
 public slots:
     void Timer1Timer();
     void Button1Click();
     void Button2Click();
     void Button3Click();
+    // The close box and Esc: "取消关机" while counting, else a plain close.
+    void reject() override;
 
 protected:
     void showEvent(QShowEvent *e) override;
+    void hideEvent(QHideEvent *e) override;
     void closeEvent(QCloseEvent *e) override;
-    void keyPressEvent(QKeyEvent *e) override;
 
 private:
     void FormShow();
     void FormClose();
+    void closeAnswered();
 
     TAppContext &m_ctx;
-    WebPanel *m_web = nullptr;
     int m_counter = 61;
 };

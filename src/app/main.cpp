@@ -29,7 +29,7 @@ int main(int argc, char *argv[])
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("CorvinaDesktop"));
-    QApplication::setApplicationDisplayName(QStringLiteral("青雀日程助手"));
+    // No display name: Qt would append it to every caption, and each window shows its own.
     QApplication::setApplicationVersion(QStringLiteral("3.25.0.0"));
 
     // The program and its assets lie beside the executable; the user's data lies there
@@ -61,6 +61,7 @@ int main(int argc, char *argv[])
     ctx.activeList = &activeList;
     ctx.shell = &shell; // the shutdown warning saves the note itself before the script runs
     ctx.WebPanelsOn = true;
+    ctx.DesktopNotificationsOn = true;
     // the sound players: alerts and previews, and the hourly chime
     TMediaPlayer MediaPlayer1;
     TMediaPlayer MediaPlayer2;

@@ -59,7 +59,7 @@ TTaskEditorForm::TTaskEditorForm(const EditorKind &kind, TAppContext &ctx, QWidg
         return QFileDialog::getOpenFileName(parentWidget, QString(), QString(), filter);
     };
     showMessage = [this](const QString &text) {
-        QMessageBox box(QMessageBox::NoIcon, QApplication::applicationDisplayName(), text, QMessageBox::Ok, this);
+        QMessageBox box(QMessageBox::NoIcon, QStringLiteral("青雀日程助手"), text, QMessageBox::Ok, this);
         box.exec();
     };
     playWave = [this](const QString &file) {

@@ -28,6 +28,8 @@ struct TAppContext {
     TAdConfig AdConfig = DefaultAdConfig();
     // Web browsers in the panels of every window; off in tests that do not ask for the engine.
     bool WebPanelsOn = false;
+    // A desktop notification beside each reminder (session bus); off in tests.
+    bool DesktopNotificationsOn = false;
     // Requests between windows (edit a task, reload a tab, save the note, …).
     TAppSignals requests;
 };

@@ -3,6 +3,7 @@
 
 #include "alerts/AlertDispatch.h"
 #include "alerts/MissedUnit.h"
+#include "alerts/DesktopNotifier.h"
 #include "data/DataUnit.h"
 #include "platform/Clock.h"
 #include "platform/Shell.h"
@@ -17,6 +18,8 @@ void TMainForm::setupScheduler()
 {
     AlertDispatch = new TAlertDispatch(m_ctx, this);
     OffHintForm = AlertDispatch->OffHintForm();
+    if (m_ctx.DesktopNotificationsOn)
+        AlertDispatch->SetNotifier(new TDesktopNotifier(QDBusConnection::sessionBus(), AlertDispatch));
     TDueCheck::Actions actions;
     actions.showhint = [this](const TDueAlert &a) { showhint(a.ttop, a.ttype, a.ttime, a.tmemo, a.tid, a.txh, a.off); };
     actions.startProgram = [this](const QString &file, const QString &mode) {

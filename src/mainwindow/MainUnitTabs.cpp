@@ -117,7 +117,7 @@ void TMainForm::buildTaskTabs()
 {
     showEditor = [](TTaskEditorForm *editor) { return editor->exec(); };
     tabMessage = [this](const QString &text) {
-        QMessageBox box(QMessageBox::Critical, QApplication::applicationDisplayName(), text, QMessageBox::Ok, this);
+        QMessageBox box(QMessageBox::Critical, QStringLiteral("青雀日程助手"), text, QMessageBox::Ok, this);
         box.exec();
     };
     askDelete = [this](const QString &title) {

@@ -12,6 +12,9 @@
 #include "support/TestSupport.h"
 
 #include <QApplication>
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QWindow>
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QFile>
@@ -405,22 +408,49 @@ TEST(ShutdownWarning, CountsDownReplaysTheSoundAndShutsDownWhenTheCountRunsOut)
     EXPECT_EQ(app.shell.calls, QStringList{"shutdown " + app.dir.path()});
 }
 
-TEST(ShutdownWarning, TheCloseBoxHidesButTheCountGoesOn)
+TEST(ShutdownWarning, TheCloseBoxAndEscCancelThisShutdown)
 {
-    App app;
-    const QString id = app.add(u"关机", u"下班", "1");
-    TAlertDispatch d(app.ctx, nullptr);
-    TOffHintForm *w = d.OffHintForm();
-    later([&] { w->close(); });
-    showWarning(d, id, "1");
-    EXPECT_FALSE(w->isVisible());
-    EXPECT_TRUE(w->counting());
-    EXPECT_EQ(app.player.calls.last(), QStringLiteral("Close"));
-    for (int i = 0; i < 62; ++i)
-        w->Timer1Timer();
-    EXPECT_FALSE(w->counting());
-    EXPECT_EQ(app.stype(id), QStringLiteral("1"));
-    EXPECT_EQ(app.shell.calls.size(), 1);
+    struct Case {
+        const char *how;
+        const char *code;
+        const char *stypeAfter;
+        std::function<void(TOffHintForm *)> close;
+    };
+    const Case cases[] = {
+        {"close box, one-shot", "1", "1", [](TOffHintForm *w) { w->close(); }},
+        {"close box, daily", "3", "0", [](TOffHintForm *w) { w->close(); }},
+        {"Esc, one-shot", "1", "1",
+         [](TOffHintForm *w) {
+             QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+             QApplication::sendEvent(w, &esc);
+         }},
+        {"window manager's close request, weekly", "4", "0",
+         [](TOffHintForm *w) {
+             QCloseEvent e;
+             QApplication::sendEvent(w, &e);
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.how);
+        App app;
+        const QString id = app.add(u"关机", u"下班", c.code);
+        TAlertDispatch d(app.ctx, nullptr);
+        TOffHintForm *w = d.OffHintForm();
+        later([&] {
+            for (int i = 0; i < 30; ++i)
+                w->Timer1Timer();
+            c.close(w);
+        });
+        showWarning(d, id, c.code);
+        EXPECT_FALSE(w->isVisible());
+        EXPECT_FALSE(w->counting());
+        EXPECT_EQ(app.player.calls.last(), QStringLiteral("Close"));
+        for (int i = 0; i < 62; ++i)
+            w->Timer1Timer(); // a stray tick after the close changes nothing
+        EXPECT_EQ(app.stype(id), QString::fromLatin1(c.stypeAfter));
+        EXPECT_TRUE(app.shell.calls.isEmpty()) << "no shutdown the user did not see coming";
+        EXPECT_TRUE(app.log.isEmpty());
+    }
 }
 
 TEST(ShutdownWarning, ButtonsOnRecurringAndOneShotTasks)
@@ -501,6 +531,183 @@ TEST(ShutdownWarning, ASecondAlertWaitsForTheRunningCountdown)
     ASSERT_TRUE(waitFor([&] { return shown.size() == 2 && !w->isVisible(); }));
     EXPECT_EQ(shown, (QStringList{"[关机]一 " + first, "[关机]二 " + second}));
     EXPECT_EQ(d.queuedShutdowns(), 0);
+}
+
+TEST(ShutdownWarning, AWaitingWarningIsShownModalAndCountsItsWholeMinuteBeforeItsScript)
+{
+    App app;
+    const QString daily = app.add(u"闹钟", u"吃药", "3");
+    const QString first = app.add(u"关机", u"一", "1");
+    const QString second = app.add(u"关机", u"二", "1");
+    TAlertDispatch d(app.ctx, nullptr);
+    TOffHintForm *w = d.OffHintForm();
+    QStringList steps;
+    int visibleTicks = 0;
+    QObject::connect(&d, &TAlertDispatch::reminderCreated, [&](THintForm *f) {
+        later([&, f] {
+            later([&] {
+                showWarning(d, second, "1", QStringLiteral("二")); // falls due during the first count
+                EXPECT_EQ(d.queuedShutdowns(), 1);
+                for (int i = 0; i < 62; ++i)
+                    w->Timer1Timer();
+                steps << QStringLiteral("first ran out");
+                EXPECT_EQ(app.shell.calls.size(), 1);
+                // the first warning's wait is still unwinding beneath this step
+                ASSERT_TRUE(waitFor([&] { return w->isVisible() && w->Edit1->text() == second; }));
+                EXPECT_EQ(QApplication::activeModalWidget(), w);
+                EXPECT_EQ(w->counter(), 61);
+                for (int i = 0; i < 61; ++i) {
+                    w->Timer1Timer();
+                    visibleTicks += w->isVisible() && w->counting();
+                }
+                EXPECT_EQ(app.shell.calls.size(), 1) << "the second script waits for the end of its own count";
+                w->Timer1Timer();
+                EXPECT_EQ(app.shell.calls.size(), 2);
+                EXPECT_FALSE(w->isVisible());
+            });
+            showWarning(d, first, "1", QStringLiteral("一")); // over the open reminder
+            steps << QStringLiteral("first warning returned");
+            EXPECT_EQ(QApplication::activeModalWidget(), f);
+            f->Button1->click();
+        });
+    });
+    d.showhint(QStringLiteral("[闹钟]吃药"), QStringLiteral("阳历"), QString(), QString(), daily, QStringLiteral("3"),
+               false);
+    EXPECT_EQ(steps, (QStringList{"first ran out", "first warning returned"}));
+    EXPECT_EQ(visibleTicks, 61);
+    EXPECT_EQ(app.stype(first), QStringLiteral("1"));
+    EXPECT_EQ(app.stype(second), QStringLiteral("1"));
+}
+
+TEST(ShutdownWarning, NothingOpensOverACountingWarning)
+{
+    App app;
+    const QString off = app.add(u"关机", u"下班", "1");
+    const QString alarm = app.add(u"闹钟", u"喝水", "2");
+    const QString other = app.add(u"日程", u"开会", "1");
+    TAlertDispatch d(app.ctx, nullptr);
+    TOffHintForm *w = d.OffHintForm();
+    QStringList created;
+    QObject::connect(&d, &TAlertDispatch::reminderCreated, [&](THintForm *f) {
+        created << f->sLabel1->text() + QLatin1Char(' ') + f->sLabel3->text();
+        EXPECT_FALSE(w->isVisible());
+        if (f->Edit1->text() != other)
+            return;
+        later([&, f] { // the second waiting one opens on top of the first
+            EXPECT_EQ(QApplication::activeModalWidget(), f);
+            f->Button1->click();
+            later([&] {
+                THintForm *lower = d.openReminder(alarm);
+                ASSERT_TRUE(lower);
+                EXPECT_EQ(QApplication::activeModalWidget(), lower);
+                lower->Button1->click();
+            });
+        });
+    });
+    later([&] {
+        d.showhint(QStringLiteral("[闹钟]喝水"), QStringLiteral("阳历"), QString(), QStringLiteral("一杯"), alarm,
+                   QStringLiteral("2"), false);
+        d.showhint(QStringLiteral("[日程]开会"), QStringLiteral("阳历"), QString(), QString(), other,
+                   QStringLiteral("1"), false);
+        d.showhint(QStringLiteral("[闹钟]喝水"), QStringLiteral("阳历"), QString(), QStringLiteral("两杯"), alarm,
+                   QStringLiteral("2"), false); // the same task again: still one waiting entry
+        EXPECT_TRUE(created.isEmpty());
+        EXPECT_EQ(d.waitingReminders(), 2);
+        EXPECT_EQ(QApplication::activeModalWidget(), w);
+        EXPECT_EQ(app.player.file, app.dir.file(QStringLiteral("Music/Off.wav"))) << "the warning keeps its sound";
+        w->Button1->click();
+    });
+    showWarning(d, off, "1");
+    ASSERT_TRUE(waitFor([&] { return created.size() == 2 && !d.openReminder(alarm); }));
+    EXPECT_EQ(created, (QStringList{"[闹钟]喝水 两杯", "[日程]开会 "}));
+    EXPECT_EQ(d.waitingReminders(), 0);
+}
+
+TEST(Reminder, OneWindowPerTaskRefilledAndRaisedWhenItFallsDueAgain)
+{
+    App app;
+    const QString hourly = app.add(u"闹钟", u"活动", "2");
+    const QString other = app.add(u"闹钟", u"喝水", "2");
+    TAlertDispatch d(app.ctx, nullptr);
+    int created = 0;
+    QStringList raised;
+    QObject::connect(&d, &TAlertDispatch::reminderRaised, [&](THintForm *f) { raised << f->sLabel2->text(); });
+    QObject::connect(&d, &TAlertDispatch::reminderCreated, [&](THintForm *f) {
+        if (++created > 1) {
+            later([f] { f->Button1->click(); }); // another task: a window of its own, on top
+            return;
+        }
+        later([&, f] {
+            app.player.calls.clear();
+            for (const char *t : {"每小时 09:00:00", "每小时 10:00:00"})
+                d.showhint(QStringLiteral("[闹钟]活动"), QStringLiteral("阳历"), QString::fromUtf8(t),
+                           QStringLiteral("站起来"), hourly, QStringLiteral("2"), false);
+            EXPECT_EQ(created, 1);
+            EXPECT_EQ(raised, (QStringList{"阳历 每小时 09:00:00", "阳历 每小时 10:00:00"}));
+            EXPECT_EQ(f->sLabel2->text(), QStringLiteral("阳历 每小时 10:00:00"));
+            EXPECT_EQ(f->sLabel3->text(), QStringLiteral("站起来"));
+            EXPECT_EQ(app.player.calls.count(QStringLiteral("Play")), 2) << "the sound starts again";
+            EXPECT_TRUE(f->isVisible());
+            d.showhint(QStringLiteral("[闹钟]喝水"), QStringLiteral("阳历"), QString(), QString(), other,
+                       QStringLiteral("2"), false);
+            EXPECT_EQ(created, 2);
+            f->Button1->click();
+        });
+    });
+    d.showhint(QStringLiteral("[闹钟]活动"), QStringLiteral("阳历"), QStringLiteral("每小时 08:00:00"), QString(),
+               hourly, QStringLiteral("2"), false);
+    EXPECT_EQ(d.openReminder(hourly), nullptr);
+    // answered: the next time it falls due it gets a window again
+    d.showhint(QStringLiteral("[闹钟]活动"), QStringLiteral("阳历"), QString(), QString(), hourly,
+               QStringLiteral("2"), false);
+    EXPECT_EQ(created, 3);
+}
+
+TEST(Reminder, TheEditorOfEditComesUpAboveEveryAlwaysOnTopReminder)
+{
+    App app;
+    const QString lowerId = app.add(u"闹钟", u"吃药", "3");
+    const QString id = app.add(u"闹钟", u"起床", "3");
+    TAlertDispatch d(app.ctx, nullptr);
+    bool openEditor = false;
+    QStringList seen;
+    auto onTop = [](QWidget *w) { return QString::number(bool(w->windowHandle()->flags() & Qt::WindowStaysOnTopHint)); };
+    QObject::connect(&app.ctx.requests, &TAppSignals::editTaskRequested,
+                     [&](const QString &, const QString &, bool *shown) {
+                         seen << onTop(d.openReminder(id)) + onTop(d.openReminder(lowerId));
+                         if (!openEditor)
+                             return;
+                         QDialog editor;
+                         later([&] {
+                             seen << QString::number(waitFor([&] { return editor.isActiveWindow(); }));
+                             editor.accept();
+                         });
+                         editor.exec();
+                         *shown = true;
+                     });
+    QObject::connect(&d, &TAlertDispatch::reminderCreated, [&](THintForm *f) {
+        if (f->Edit1->text() == lowerId) {
+            later([&, f] {
+                d.showhint(QStringLiteral("[闹钟]起床"), QStringLiteral("阳历"), QString(), QString(), id,
+                           QStringLiteral("3"), false);
+                seen << onTop(f);
+                f->Button1->click();
+            });
+            return;
+        }
+        later([&, f] {
+            seen << onTop(f);
+            f->Button2->click(); // an editor already open: the reminder stays, on top again
+            EXPECT_TRUE(f->isVisible());
+            seen << onTop(f) + onTop(d.openReminder(lowerId));
+            openEditor = true;
+            f->Button2->click();
+        });
+    });
+    d.showhint(QStringLiteral("[闹钟]吃药"), QStringLiteral("阳历"), QString(), QString(), lowerId,
+               QStringLiteral("3"), false);
+    // on top; not on top while an editor is up (neither is the one beneath); the editor has the focus
+    EXPECT_EQ(seen, (QStringList{"1", "00", "11", "00", "1", "1"}));
 }
 
 TEST(MainFormScheduler, TicksJustAfterEachSecondAndRaisesDueTasks)

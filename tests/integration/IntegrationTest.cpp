@@ -20,6 +20,7 @@
 #include "scheduler/Countdown.h"
 #include "settings/FontConfig.h"
 #include "settings/SystemSettings.h"
+#include "webpanels/AlertStrip.h"
 #include "support/TestSupport.h"
 
 #include <QAction>
@@ -39,6 +40,9 @@
 #include <QTemporaryDir>
 #include <QTimeEdit>
 #include <QTimer>
+#include <QWebEngineView>
+#include <QWindow>
+#include <QKeyEvent>
 #include <gtest/gtest.h>
 
 namespace {
@@ -149,7 +153,7 @@ struct Program {
     std::unique_ptr<TTodayForm> note;
     int loopsEnded = 0;
 
-    explicit Program(const QVector<TestTask> &tasks = {}, bool installed = false)
+    explicit Program(const QVector<TestTask> &tasks = {}, bool installed = false, bool webPanels = false)
     {
         dir.writeFile(QStringLiteral("Music/defult.wav"), "RIFF");
         dir.writeFile(QStringLiteral("Music/Off.wav"), "RIFF");
@@ -175,7 +179,7 @@ struct Program {
         ctx.shell = &shell;
         ctx.MediaPlayer1 = &player1;
         ctx.MediaPlayer2 = &player2;
-        ctx.WebPanelsOn = false;
+        ctx.WebPanelsOn = webPanels;
         main = std::make_unique<TMainForm>(ctx);
         note = std::make_unique<TTodayForm>(ctx);
         WireMainForm(ctx.requests, *main);
@@ -530,50 +534,181 @@ TEST(Integration, ShutdownDueWhileAReminderWaitsOpensOnTopThroughTheRunningCheck
     EXPECT_TRUE(p.main->CheckTimer->isActive()) << "the due check goes on after the alerts";
 }
 
-TEST(Integration, WarningHiddenByItsCloseBoxCountsOnShutsDownOnceThenShowsTheWaitingOne)
+// Runs the event loop (so the due check's own timer ticks) until cond holds.
+bool waitFor(const std::function<bool()> &cond)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!cond() && t.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return cond();
+}
+
+TEST(Integration, WarningClosedByItsCloseBoxCancelsAndTheWaitingOneCountsItsOwnMinute)
 {
     Program p({task(u"关机", u"甲", "08:00:01"), task(u"关机", u"乙", "08:00:02")});
     ModalDriver drive;
     TOffHintForm *off = p.main->OffHintForm;
     p.note->Memo1->setPlainText(QStringLiteral("记得锁门"));
 
-    drive.whenModal<TOffHintForm>([](TOffHintForm *w) {
-        ASSERT_TRUE(w);
-        w->close(); // the close box
-    });
-    p.tickNextSecond();
-    EXPECT_FALSE(off->isVisible());
-    ASSERT_TRUE(off->counting()) << "the count goes on behind the closed window";
-
-    // the second one falls due meanwhile and waits for the first
-    p.clock.advanceSecs(1);
-    p.main->CheckTimerTimer();
-    EXPECT_EQ(p.main->AlertDispatch->queuedShutdowns(), 1);
-    EXPECT_EQ(off->sLabel1->text(), QStringLiteral("[关机]甲")) << "the running warning keeps its task";
-
     QString second;
     drive.whenModal<TOffHintForm>([&](TOffHintForm *w) {
         ASSERT_TRUE(w);
-        second = w->sLabel1->text();
-        EXPECT_EQ(w->counter(), 61);
-        w->Button1->click(); // 取消关机
+        // the second one falls due meanwhile and waits for the first
+        p.clock.advanceSecs(1);
+        ASSERT_TRUE(waitFor([&] { return p.main->AlertDispatch->queuedShutdowns() == 1; }));
+        EXPECT_EQ(w->sLabel1->text(), QStringLiteral("[关机]甲")) << "the running warning keeps its task";
+        w->close(); // the close box
+        EXPECT_FALSE(w->counting());
+        drive.whenModal<TOffHintForm>([&](TOffHintForm *w) {
+            ASSERT_TRUE(w);
+            second = w->sLabel1->text();
+            EXPECT_EQ(w->counter(), 61);
+            for (int i = 0; i < 80 && w->counting(); ++i)
+                w->Timer1Timer();
+        });
     });
-    for (int i = 0; i < 80 && off->counting(); ++i)
-        off->Timer1Timer();
-    EXPECT_FALSE(off->counting());
-    ASSERT_EQ(p.shell.count(QStringLiteral("shutdown")), 1);
-    EXPECT_EQ(p.shell.noteAtShutdown, (QStringList{"记得锁门"}));
-    EXPECT_EQ(p.field(p.idOf(QStringLiteral("甲")), "stype"), QStringLiteral("1"));
+    p.tickNextSecond();
+    EXPECT_FALSE(off->isVisible());
+    EXPECT_EQ(p.field(p.idOf(QStringLiteral("甲")), "stype"), QStringLiteral("1")) << "closed: cancelled";
 
-    QElapsedTimer t;
-    t.start();
-    while (second.isEmpty() && t.elapsed() < 5000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    ASSERT_TRUE(waitFor([&] { return !second.isEmpty() && !off->isVisible(); }));
     EXPECT_EQ(second, QStringLiteral("[关机]乙"));
-    EXPECT_EQ(p.shell.count(QStringLiteral("shutdown")), 1);
+    ASSERT_EQ(p.shell.count(QStringLiteral("shutdown")), 1) << "only the warning that ran out shuts down";
+    EXPECT_EQ(p.shell.noteAtShutdown, (QStringList{"记得锁门"}));
     EXPECT_EQ(p.field(p.idOf(QStringLiteral("乙")), "stype"), QStringLiteral("1"));
     EXPECT_TRUE(p.activeLabels().isEmpty());
     EXPECT_TRUE(Program::shownTitles(p.main->OffGridModel).isEmpty());
+}
+
+namespace {
+// The browsers inside a window (the strip's, when it sits there).
+int browsersIn(QWidget *w)
+{
+    return w ? int(w->findChildren<QWebEngineView *>().size()) : 0;
+}
+} // namespace
+
+TEST(Integration, WarningOverAReminderThenAQueuedWarningWithTheWebPanelOn)
+{
+    Program p({task(u"闹钟", u"吃药", "08:00:01"), task(u"关机", u"甲", "08:00:02"), task(u"关机", u"乙", "08:00:03"),
+               task(u"闹钟", u"喝水", "08:00:04")},
+              false, true);
+    ModalDriver drive;
+    TAlertDispatch *dispatch = p.main->AlertDispatch;
+    ASSERT_TRUE(dispatch->Strip());
+    TOffHintForm *off = p.main->OffHintForm;
+    QPointer<THintForm> reminder;
+    QStringList steps;
+
+    QObject::connect(dispatch, &TAlertDispatch::reminderCreated, [&](THintForm *f) {
+        if (f->sLabel1->text() == QStringLiteral("[闹钟]喝水")) {
+            drive.whenModal<THintForm>([&, f](THintForm *h) {
+                ASSERT_EQ(h, f);
+                steps << QStringLiteral("喝水 after the warnings");
+                EXPECT_FALSE(off->isVisible());
+                // opened above the reminder that holds the browser: a small window, its strip covered
+                EXPECT_EQ(dispatch->Strip()->Holder(), reminder->web1Panel);
+                EXPECT_EQ(browsersIn(h), 0);
+                EXPECT_TRUE(h->web1Panel->isVisible());
+                h->Button1->click();
+                drive.whenModal<THintForm>([&](THintForm *lower) {
+                    ASSERT_TRUE(lower);
+                    EXPECT_EQ(lower, reminder.data());
+                    EXPECT_EQ(dispatch->Strip()->Holder(), lower->web1Panel) << "back in the window beneath";
+                    steps << QStringLiteral("吃药 answered");
+                    lower->Button1->click();
+                });
+            });
+            return;
+        }
+        reminder = f;
+        EXPECT_EQ(dispatch->Strip()->Holder(), f->web1Panel) << "in place before the first show";
+        drive.later([&] {
+            p.clock.advanceSecs(1); // 甲 falls due over the open reminder
+            drive.whenModal<TOffHintForm>([&](TOffHintForm *w) {
+                ASSERT_TRUE(w) << "the warning never came";
+                const QWindow *native = w->windowHandle();
+                steps << w->sLabel1->text();
+                EXPECT_TRUE(reminder && reminder->isVisible());
+                EXPECT_EQ(dispatch->Strip()->Holder(), w->web1Panel);
+                EXPECT_EQ(browsersIn(w) + browsersIn(reminder), 1) << "one browser for every alert strip";
+                // while the page loads and later alerts fall due, the warning stays the modal window on top
+                p.clock.advanceSecs(1);
+                ASSERT_TRUE(waitFor([&] { return dispatch->queuedShutdowns() == 1; }));
+                p.clock.advanceSecs(1);
+                ASSERT_TRUE(waitFor([&] { return dispatch->waitingReminders() == 1; }));
+                EXPECT_EQ(QApplication::activeModalWidget(), w);
+                EXPECT_EQ(w->windowHandle(), native) << "the native window was not made again";
+                EXPECT_EQ(w->windowHandle()->modality(), Qt::ApplicationModal);
+                for (int i = 0; i < 62; ++i)
+                    w->Timer1Timer();
+                EXPECT_EQ(p.shell.count(QStringLiteral("shutdown")), 1);
+                drive.whenModal<TOffHintForm>([&](TOffHintForm *w) {
+                    ASSERT_TRUE(w) << "the queued warning never came";
+                    steps << w->sLabel1->text();
+                    EXPECT_EQ(w->counter(), 61);
+                    EXPECT_EQ(dispatch->Strip()->Holder(), w->web1Panel);
+                    int seen = 0;
+                    for (int i = 0; i < 61; ++i) {
+                        w->Timer1Timer();
+                        seen += w->isVisible() && QApplication::activeModalWidget() == w;
+                    }
+                    EXPECT_EQ(seen, 61) << "visible and answerable for its whole count";
+                    EXPECT_EQ(p.shell.count(QStringLiteral("shutdown")), 1);
+                    QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+                    QApplication::sendEvent(w, &esc); // Esc: 取消关机
+                    EXPECT_FALSE(w->isVisible());
+                });
+            });
+        });
+    });
+    p.tickNextSecond();
+
+    ASSERT_TRUE(waitFor([&] { return steps.size() == 4 && reminder.isNull(); })) << steps.join(QLatin1Char(' ')).toStdString();
+    EXPECT_EQ(steps, (QStringList{"[关机]甲", "[关机]乙", "喝水 after the warnings", "吃药 answered"}));
+    EXPECT_EQ(p.shell.count(QStringLiteral("shutdown")), 1);
+    for (const char16_t *t : {u"吃药", u"甲", u"乙", u"喝水"})
+        EXPECT_EQ(p.field(p.idOf(QString::fromUtf16(t)), "stype"), QStringLiteral("1")) << QString::fromUtf16(t).toStdString();
+    EXPECT_EQ(dispatch->Strip()->Holder(), nullptr) << "parked once every alert window is gone";
+}
+
+TEST(Integration, TheStripBrowserNeverEntersAWindowAlreadyShownWithoutIt)
+{
+    Program p({}, false, true);
+    TAlertStrip *strip = p.main->AlertDispatch->Strip();
+    ASSERT_TRUE(strip);
+    auto window = [] {
+        auto *d = new QDialog;
+        auto *cover = new QWidget(d);
+        cover->setGeometry(8, 8, 468, 60);
+        return std::pair<std::unique_ptr<QDialog>, QWidget *>(d, cover);
+    };
+    // shown before without it: its native window would have to be made again, so no
+    auto [plain, plainCover] = window();
+    plain->show();
+    EXPECT_FALSE(strip->Show(plainCover));
+    EXPECT_EQ(strip->Holder(), nullptr);
+    EXPECT_TRUE(plain->findChildren<QWebEngineView *>().isEmpty());
+
+    // not shown yet: it goes in, and may come back after the window was hidden
+    auto [first, firstCover] = window();
+    ASSERT_TRUE(strip->Show(firstCover));
+    first->show();
+    EXPECT_EQ(strip->Holder(), firstCover);
+    EXPECT_EQ(first->findChildren<QWebEngineView *>().size(), 1);
+    first->hide();
+    EXPECT_EQ(strip->Holder(), nullptr) << "parked when its window hides";
+    EXPECT_TRUE(first->findChildren<QWebEngineView *>().isEmpty());
+    EXPECT_TRUE(strip->Show(firstCover));
+    first->show();
+    EXPECT_EQ(strip->Holder(), firstCover);
+    first.reset();
+    EXPECT_EQ(strip->Holder(), nullptr);
+    auto [next, nextCover] = window();
+    ASSERT_TRUE(strip->Show(nextCover));
+    EXPECT_EQ(strip->Holder(), nextCover);
+    EXPECT_EQ(next->findChildren<QWebEngineView *>().size(), 1) << "the browser outlived the window it was in";
 }
 
 TEST(Integration, CountdownChangedFromItsReminderGetsItsNewRemainingTimeInTheTab)

@@ -178,11 +178,13 @@ const DialogCase kCases[] = {
           stillActive(f);
           EXPECT_TRUE(f.owner.findChild<TOffHintForm *>()->counting());
       }},
-     // like the close box: hidden, the sound stops, the count goes on
+     // like the close box: 取消关机 for this one-shot task, the sound stops, no shutdown
      {After::Rejected,
       [](Fx &f) {
-          stillActive(f);
-          EXPECT_TRUE(f.owner.findChild<TOffHintForm *>()->counting());
+          EXPECT_EQ(f.stype(), QStringLiteral("1"));
+          EXPECT_FALSE(f.list.containsId(f.id));
+          EXPECT_TRUE(f.shell.calls.isEmpty());
+          EXPECT_FALSE(f.owner.findChild<TOffHintForm *>()->counting());
           EXPECT_TRUE(f.player.calls.contains(QStringLiteral("Close")));
           EXPECT_FALSE(QFile::exists(f.dir.shutdownMarker()));
       }}},

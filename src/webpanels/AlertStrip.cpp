@@ -1,0 +1,118 @@
+#include "webpanels/AlertStrip.h"
+
+#include "mainwindow/AppContext.h"
+#include "webpanels/WebEngineBrowserView.h"
+#include "webpanels/WebPanel.h"
+#include "webpanels/WindowPanels.h"
+
+#include <QEvent>
+#include <QWidget>
+
+namespace {
+constexpr int StripWidth = 468;
+constexpr int StripHeight = 60;
+} // namespace
+
+TAlertStrip::TAlertStrip(const TAppContext &ctx, QObject *parent)
+    : QObject(parent), m_park(std::make_unique<QWidget>())
+{
+    setObjectName(QStringLiteral("AlertStrip"));
+    m_park->setObjectName(QStringLiteral("AlertStripPark"));
+    m_clip = new QWidget(m_park.get());
+    m_clip->setObjectName(QStringLiteral("WebBrowser1Clip"));
+    m_clip->setGeometry(0, 0, StripWidth, StripHeight);
+
+    m_panel = MakeAlertWebPanel(ctx.vars.ProgramDir, ctx.AdConfig, this);
+    IShell *shell = ctx.shell;
+    QPointer<QWidget> clip = m_clip;
+    WebPanel *panel = m_panel;
+    m_panel->SetViewFactory([panel, clip, shell]() -> IBrowserView * {
+        if (!clip)
+            return nullptr;
+        auto *view = new WebEngineBrowserView(shell, clip);
+        view->setObjectName(panel->objectName());
+        // shifted and enlarged so the page's border falls outside the strip
+        view->setGeometry(0, -3, StripWidth + 22, StripHeight + 20);
+        view->show();
+        QObject::connect(view, &QObject::destroyed, panel, [panel] { panel->DetachView(); });
+        return view;
+    });
+    connect(m_panel, &WebPanel::coverHidden, this, [this] {
+        if (m_holder)
+            m_holder->hide();
+    });
+    // Loaded while parked: the page's drawing surface exists before any alert shows.
+    m_panel->EnsureView();
+    m_panel->NavigateToAddress();
+}
+
+TAlertStrip::~TAlertStrip()
+{
+    // The browser goes with its park; a window that held it last may be gone already.
+    if (m_clip && m_clip->parentWidget() != m_park.get())
+        m_clip->setParent(m_park.get());
+}
+
+bool TAlertStrip::mayHold(QWidget *web1Panel) const
+{
+    QWidget *w = web1Panel->window();
+    return !w->windowHandle() || m_capable.contains(QPointer<QWidget>(w));
+}
+
+bool TAlertStrip::Show(QWidget *web1Panel)
+{
+    if (!web1Panel || !mayHold(web1Panel))
+        return false;
+    QWidget *w = web1Panel->window();
+    if (!m_capable.contains(QPointer<QWidget>(w))) {
+        m_capable.removeAll(QPointer<QWidget>());
+        m_capable.push_back(w);
+    }
+    m_stack.removeAll(QPointer<QWidget>(web1Panel));
+    m_stack.push_back(web1Panel);
+    w->installEventFilter(this);
+    moveTo(web1Panel);
+    m_panel->NavigateToAddress();
+    return true;
+}
+
+void TAlertStrip::Leave(QWidget *web1Panel)
+{
+    m_stack.removeAll(QPointer<QWidget>(web1Panel));
+    m_stack.removeAll(QPointer<QWidget>());
+    if (m_holder && m_holder != web1Panel)
+        return;
+    for (auto it = m_stack.crbegin(); it != m_stack.crend(); ++it) {
+        if ((*it)->window()->isVisible() && mayHold(*it)) {
+            moveTo(*it);
+            return;
+        }
+    }
+    moveTo(nullptr);
+}
+
+bool TAlertStrip::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Hide && !event->spontaneous() && m_holder && m_holder->window() == watched)
+        Leave(m_holder);
+    return QObject::eventFilter(watched, event);
+}
+
+void TAlertStrip::moveTo(QWidget *web1Panel)
+{
+    if (!m_clip)
+        return;
+    if (m_holder && m_holder != web1Panel && m_panel->CoverVisible())
+        m_holder->show();
+    m_holder = web1Panel;
+    if (!web1Panel) {
+        m_clip->setParent(m_park.get());
+        return;
+    }
+    m_clip->setParent(web1Panel->parentWidget());
+    m_clip->setGeometry(web1Panel->geometry());
+    m_clip->show();
+    // the cover lies above the browser until the page has come, then it is gone for good
+    web1Panel->raise();
+    web1Panel->setVisible(m_panel->CoverVisible());
+}

@@ -1,0 +1,224 @@
+// The notification beside a reminder, against a fake notification service on a
+// private session bus: the test runs itself again under dbus-run-session, so the
+// user's own session bus is never touched.
+#include "alerts/AlertDispatch.h"
+#include "alerts/DesktopNotifier.h"
+#include "alerts/HintUnit.h"
+#include "alerts/MediaPlayer.h"
+#include "data/DataUnit.h"
+#include "mainwindow/AppContext.h"
+#include "platform/Clock.h"
+#include "scheduler/ActiveTaskList.h"
+#include "support/TestSupport.h"
+
+#include <QApplication>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString Service = QStringLiteral("org.freedesktop.Notifications");
+const QString Path = QStringLiteral("/org/freedesktop/Notifications");
+
+// The service's side of the protocol, recording what it was asked.
+class FakeNotifications : public QObject {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Notifications")
+public:
+    explicit FakeNotifications(const QDBusConnection &bus) : m_bus(bus) {}
+    QStringList calls;
+    uint nextId = 40;
+
+    void click(uint id)
+    {
+        QDBusMessage s = QDBusMessage::createSignal(Path, Service, QStringLiteral("ActionInvoked"));
+        s << id << QStringLiteral("default");
+        m_bus.send(s);
+    }
+
+public slots:
+    uint Notify(const QString &app, uint replaces, const QString &icon, const QString &summary, const QString &body,
+                const QStringList &actions, const QVariantMap &hints, int timeout)
+    {
+        Q_UNUSED(icon);
+        calls << QStringLiteral("Notify %1 %2 %3 %4 [%5] urgency=%6 %7")
+                     .arg(app)
+                     .arg(replaces)
+                     .arg(summary, body, actions.join(QLatin1Char(',')))
+                     .arg(hints.value(QStringLiteral("urgency")).toInt())
+                     .arg(timeout);
+        return replaces ? replaces : ++nextId;
+    }
+    void CloseNotification(uint id) { calls << QStringLiteral("Close %1").arg(id); }
+    QStringList GetCapabilities() { return {QStringLiteral("body"), QStringLiteral("actions")}; }
+
+private:
+    QDBusConnection m_bus;
+};
+
+struct Player final : IMediaPlayer {
+    QString file;
+    void Close() override {}
+    void setFileName(const QString &f) override { file = f; }
+    QString FileName() const override { return file; }
+    void Open() override {}
+    void Play() override {}
+    TMPModes Mode() const override { return TMPModes::Playing; }
+};
+
+bool waitFor(const std::function<bool()> &cond)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!cond() && t.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return cond();
+}
+
+struct App {
+    TestProgramDir dir;
+    FixedClock clock{QDateTime(QDate(2026, 12, 13), QTime(8, 30, 10))};
+    TDataModule1 dm;
+    TActiveTaskList list;
+    Player player;
+    TAppContext ctx;
+    App()
+    {
+        ctx.vars = LoadMainVars(dir.path());
+        ctx.clock = &clock;
+        ctx.data = &dm;
+        ctx.activeList = &list;
+        ctx.MediaPlayer1 = &player;
+        dm.ADOConnection1.setDatabaseFile(dir.databaseFile());
+        dm.ADOConnection1.Open();
+    }
+    QString add(const char16_t *title)
+    {
+        TestTask t;
+        t.kind = QStringLiteral("闹钟");
+        t.title = QString::fromUtf16(title);
+        t.xhtype = QStringLiteral("3");
+        const qint64 id = InsertTestTask(dm, t);
+        list.AddMaingrid(dm);
+        return QString::number(id);
+    }
+};
+
+} // namespace
+
+TEST(DesktopNotification, SentWithTheReminderClickRaisesItAndAnAnswerWithdrawsIt)
+{
+    QDBusConnection serviceBus = QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("fake"));
+    ASSERT_TRUE(serviceBus.isConnected());
+    FakeNotifications fake(serviceBus);
+    ASSERT_TRUE(serviceBus.registerObject(Path, &fake, QDBusConnection::ExportAllSlots));
+    ASSERT_TRUE(serviceBus.registerService(Service));
+    struct Unregister {
+        QDBusConnection &bus;
+        ~Unregister()
+        {
+            bus.unregisterService(Service);
+            QDBusConnection::disconnectFromBus(bus.name());
+        }
+    } unregister{serviceBus};
+
+    App app;
+    const QString id = app.add(u"起床");
+    const QString other = app.add(u"吃药");
+    TAlertDispatch d(app.ctx, nullptr);
+    TDesktopNotifier notifier(QDBusConnection::sessionBus());
+    d.SetNotifier(&notifier);
+    QObject::connect(&d, &TAlertDispatch::reminderCreated, [&](THintForm *f) {
+        if (f->Edit1->text() == other) {
+            QTimer::singleShot(0, [f] { f->Button1->click(); });
+            return;
+        }
+        QTimer::singleShot(0, [&, f] {
+            ASSERT_TRUE(waitFor([&] { return !fake.calls.isEmpty(); }));
+            EXPECT_EQ(fake.calls.first(), QStringLiteral("Notify 青雀日程助手 0 [闹钟]起床 该起床了 [default,查看] urgency=2 -1"));
+            // falls due again while open: the same notification is replaced
+            d.showhint(QStringLiteral("[闹钟]起床"), QStringLiteral("阳历"), QString(), QStringLiteral("快起床"), id,
+                       QStringLiteral("3"), false);
+            ASSERT_TRUE(waitFor([&] { return fake.calls.size() == 2; }));
+            EXPECT_EQ(fake.calls[1], QStringLiteral("Notify 青雀日程助手 41 [闹钟]起床 快起床 [default,查看] urgency=2 -1"));
+            // out of sight; a click on its notification brings it back
+            f->showMinimized();
+            ASSERT_TRUE(waitFor([&] { return f->isMinimized(); }));
+            fake.click(notifier.idOf(id));
+            EXPECT_TRUE(waitFor([&] { return !f->isMinimized() && f->isActiveWindow(); }));
+            fake.click(999); // not ours: nothing
+            d.showhint(QStringLiteral("[闹钟]吃药"), QStringLiteral("阳历"), QString(), QString(), other,
+                       QStringLiteral("3"), false);
+            f->Button1->click();
+        });
+    });
+    d.showhint(QStringLiteral("[闹钟]起床"), QStringLiteral("阳历"), QString(), QStringLiteral("该起床了"), id,
+               QStringLiteral("3"), false);
+    ASSERT_TRUE(waitFor([&] { return fake.calls.size() >= 5; })) << fake.calls.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(fake.calls.size(), 5) << fake.calls.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(fake.calls[2], QStringLiteral("Notify 青雀日程助手 0 [闹钟]吃药  [default,查看] urgency=2 -1"));
+    // both answered: both notifications go (the second's as soon as its id came back)
+    QStringList closes = fake.calls.mid(3);
+    closes.sort();
+    EXPECT_EQ(closes, (QStringList{"Close 41", "Close 42"}));
+}
+
+TEST(DesktopNotification, WithoutAServiceTheReminderIsShownAsAlways)
+{
+    App app;
+    const QString id = app.add(u"起床");
+    ASSERT_FALSE(QDBusConnection::sessionBus().interface()->isServiceRegistered(Service).value());
+    TAlertDispatch d(app.ctx, nullptr);
+    TDesktopNotifier notifier(QDBusConnection::sessionBus());
+    d.SetNotifier(&notifier);
+    bool shown = false;
+    QObject::connect(&d, &TAlertDispatch::reminderCreated, [&](THintForm *f) {
+        QTimer::singleShot(0, [&, f] {
+            shown = f->isVisible();
+            QElapsedTimer t;
+            t.start();
+            while (t.elapsed() < 300)
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            EXPECT_EQ(notifier.idOf(id), 0u);
+            f->Button1->click();
+        });
+    });
+    d.showhint(QStringLiteral("[闹钟]起床"), QStringLiteral("阳历"), QString(), QString(), id, QStringLiteral("3"),
+               false);
+    EXPECT_TRUE(shown);
+}
+
+int main(int argc, char **argv)
+{
+    // Never the user's own bus: run again on a private one.
+    if (qEnvironmentVariableIsEmpty("CORVINA_PRIVATE_BUS")) {
+        const QString runner = QStandardPaths::findExecutable(QStringLiteral("dbus-run-session"));
+        if (runner.isEmpty()) {
+            fprintf(stderr, "dbus-run-session not found: the notification tests are skipped\n");
+            return 0;
+        }
+        qputenv("CORVINA_PRIVATE_BUS", "1");
+        QStringList args{QStringLiteral("--"), QString::fromLocal8Bit(argv[0])};
+        for (int i = 1; i < argc; ++i)
+            args << QString::fromLocal8Bit(argv[i]);
+        QProcess p;
+        p.setProcessChannelMode(QProcess::ForwardedChannels);
+        p.start(runner, args);
+        p.waitForFinished(-1);
+        return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : 1;
+    }
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
+
+#include "DesktopNotifierTest.moc"
