@@ -1,4 +1,5 @@
 #include "alerts/AlertDispatch.h"
+#include "data/DisplayText.h"
 
 #include "alerts/AlertActions.h"
 #include "alerts/DesktopNotifier.h"
@@ -69,9 +70,8 @@ void TAlertDispatch::showhint(const QString &ttop, const QString &ttype, const Q
 
 void TAlertDispatch::fill(THintForm *form, const Alert &a)
 {
-    form->sLabel1->setText(a.ttop);
+    form->ShowTask(a.ttop, a.tmemo);
     form->sLabel2->setText(Alerts::SecondLine(a.ttype, a.ttime));
-    form->sLabel3->setText(a.tmemo);
     form->Edit1->setText(a.tid);
     form->Edit2->setText(a.txh);
 }
@@ -89,7 +89,7 @@ void TAlertDispatch::showReminder(const Alert &a)
         m_strip->Show(form->web1Panel);
     emit reminderCreated(form.get());
     if (m_notifier)
-        m_notifier->Notify(a.tid, a.ttop, a.tmemo);
+        m_notifier->Notify(a.tid, DisplaySafeText(a.ttop), DisplaySafeText(a.tmemo));
     form->exec();
     // each reminder window lives exactly as long as its modal display
     if (m_open.value(a.tid) == form.get())
@@ -107,7 +107,7 @@ void TAlertDispatch::raiseReminder(THintForm *form, const Alert &a)
     form->activateWindow();
     emit reminderRaised(form);
     if (m_notifier)
-        m_notifier->Notify(a.tid, a.ttop, a.tmemo);
+        m_notifier->Notify(a.tid, DisplaySafeText(a.ttop), DisplaySafeText(a.tmemo));
 }
 
 void TAlertDispatch::raiseByKey(const QString &tid)
@@ -122,7 +122,7 @@ void TAlertDispatch::raiseByKey(const QString &tid)
 
 void TAlertDispatch::showOff(const Alert &a)
 {
-    m_off->sLabel1->setText(a.ttop);
+    m_off->ShowTask(a.ttop);
     m_off->sLabel2->setText(Alerts::SecondLine(a.ttype, a.ttime));
     m_off->Edit1->setText(a.tid);
     m_off->Edit2->setText(a.txh);

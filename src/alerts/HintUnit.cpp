@@ -1,6 +1,7 @@
 #include "alerts/HintUnit.h"
 
 #include "alerts/AlertActions.h"
+#include "data/DisplayText.h"
 #include "alerts/MediaPlayer.h"
 #include "alerts/ReminderSound.h"
 #include "mainwindow/AppContext.h"
@@ -169,10 +170,18 @@ void THintForm::done(int r)
     QDialog::done(r);
 }
 
+void THintForm::ShowTask(const QString &heading, const QString &content)
+{
+    m_heading = heading;
+    m_content = content;
+    sLabel1->setText(DisplaySafeText(heading));
+    sLabel3->setText(DisplaySafeText(content));
+}
+
 void THintForm::Button1Click()
 {
     Sound->Stop();
-    if (const Alerts::TAnswer a = Alerts::FinishReminder(m_ctx, sLabel1->text(), Edit1->text(), Edit2->text())) {
+    if (const Alerts::TAnswer a = Alerts::FinishReminder(m_ctx, m_heading, Edit1->text(), Edit2->text())) {
         Alerts::AskReload(m_ctx, a);
         accept();
     }
@@ -181,7 +190,7 @@ void THintForm::Button1Click()
 void THintForm::Button2Click()
 {
     Sound->Stop();
-    const QString kind = Alerts::KindOfHeading(sLabel1->text());
+    const QString kind = Alerts::KindOfHeading(m_heading);
     if (kind.isEmpty() || !Alerts::TaskExists(m_ctx, Edit1->text()))
         return;
     // The editor is modal and runs on top of this window, which waits behind it: the
@@ -222,7 +231,7 @@ void THintForm::Button2Click()
 void THintForm::Button3Click()
 {
     Sound->Stop();
-    if (const Alerts::TAnswer a = Alerts::PostponeReminder(m_ctx, sLabel1->text(), sLabel3->text(), Edit1->text(),
+    if (const Alerts::TAnswer a = Alerts::PostponeReminder(m_ctx, m_heading, m_content, Edit1->text(),
                                                            Edit2->text(), sComboBox1->currentIndex())) {
         Alerts::AskReload(m_ctx, a);
         accept();

@@ -17,6 +17,12 @@ class THintForm : public QDialog {
 public:
     explicit THintForm(TAppContext &ctx, QWidget *parent = nullptr);
 
+    // Shows a task's heading and content; direction controls are left out of what is
+    // shown, while the answers work on the texts as stored.
+    void ShowTask(const QString &heading, const QString &content);
+    QString heading() const { return m_heading; }
+    QString content() const { return m_content; }
+
     QGroupBox *sGroupBox1 = nullptr;
     QLabel *sLabel1 = nullptr; // heading
     QLabel *sLabel2 = nullptr; // calendar word + " " + due-time text
@@ -49,6 +55,7 @@ protected:
 private:
     void showCannotPlay();
 
+    QString m_heading, m_content;
     TAppContext &m_ctx;
 };
 

@@ -1,6 +1,7 @@
 #include "alerts/OffHintUnit.h"
 
 #include "alerts/AlertActions.h"
+#include "data/DisplayText.h"
 #include "alerts/HintUnit.h"
 #include "alerts/MediaPlayer.h"
 #include "data/TaskVocabulary.h"
@@ -142,6 +143,12 @@ void TOffHintForm::Timer1Timer()
         m_ctx.MediaPlayer1->Play();
 }
 
+void TOffHintForm::ShowTask(const QString &heading)
+{
+    m_heading = heading;
+    sLabel1->setText(DisplaySafeText(heading));
+}
+
 void TOffHintForm::Button1Click()
 {
     if (m_ctx.MediaPlayer1)
@@ -175,7 +182,7 @@ void TOffHintForm::Button2Click()
 void TOffHintForm::Button3Click()
 {
     Timer1->stop();
-    if (const Alerts::TAnswer a = Alerts::PostponeShutdown(m_ctx, sLabel1->text(), Edit1->text(), Edit2->text(),
+    if (const Alerts::TAnswer a = Alerts::PostponeShutdown(m_ctx, m_heading, Edit1->text(), Edit2->text(),
                                                            sComboBox1->currentIndex())) {
         Alerts::AskReload(m_ctx, a);
         closeAnswered();

@@ -17,6 +17,8 @@ class TOffHintForm : public QDialog {
     Q_OBJECT
 public:
     explicit TOffHintForm(TAppContext &ctx, QWidget *parent = nullptr);
+    // Shows the task's heading without direction controls; 延时 copies it as stored.
+    void ShowTask(const QString &heading);
 
     // Counting down (shown, the count running).
     bool counting() const;
@@ -63,6 +65,7 @@ private:
     void FormClose();
     void closeAnswered();
 
+    QString m_heading;
     TAppContext &m_ctx;
     int m_counter = 61;
 };

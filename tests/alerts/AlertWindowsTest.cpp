@@ -257,6 +257,28 @@ TEST(Reminder, PostponeWithTheChosenDelayClosesAndASilentAlertStillShows)
     EXPECT_EQ(app.list.row(0)[TActiveTaskList::ColCalendar], QStringLiteral("阳历"));
 }
 
+TEST(Reminder, DirectionControlsAreNotShownButAPostponedCopyKeepsTheStoredTexts)
+{
+    App app;
+    const QString id = app.add(u"闹钟", u"\u202Eevil", "1");
+    TAlertDispatch d(app.ctx, nullptr);
+    QStringList shown;
+    QObject::connect(&d, &TAlertDispatch::reminderCreated, [&](THintForm *f) {
+        later([&, f] {
+            shown << f->sLabel1->text() << f->sLabel3->text();
+            f->Button3->click();
+        });
+    });
+    d.showhint(QString::fromUtf16(u"[闹钟]\u202Eevil"), QStringLiteral("阳历"), QStringLiteral("2026-12-13 08:30:00"),
+               QString::fromUtf16(u"a\u2066b"), id, QStringLiteral("1"), false);
+    EXPECT_EQ(shown, (QStringList{QStringLiteral("[闹钟]evil"), QStringLiteral("ab")}));
+    QSqlQuery q(QSqlDatabase::database(app.dm.ADOConnection1.connectionName()));
+    q.exec(QStringLiteral("select taskname, taskmemo from Task where id<>") + id);
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.value(0).toString(), QString::fromUtf16(u"\u202Eevil"));
+    EXPECT_EQ(q.value(1).toString(), QString::fromUtf16(u"a\u2066b"));
+}
+
 TEST(Reminder, ItsSoundPlaysAgainUnlessTheSettingSaysOnce)
 {
     for (const bool repeat : {true, false}) {
