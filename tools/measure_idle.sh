@@ -5,7 +5,7 @@
 # For each: CPU, wake-ups and unique memory of the whole process tree over SECONDS
 # with the main window shown (after start-up has settled), then hidden to the tray.
 # Usage: tools/measure_idle.sh build/CorvinaDesktop [seconds, default 60]
-# Needs xvfb-run, openbox, stalonetray, xdotool, sqlite3, python3; run as root
+# Needs xvfb-run, openbox, stalonetray or trayer, xdotool, sqlite3, python3; run as root
 # (unique memory reads page frame numbers from /proc/<pid>/pagemap).
 set -euo pipefail
 . "$(dirname "$0")/measure_lib.sh"

@@ -1,6 +1,6 @@
 # Shared by measure_idle.sh and measure_webpanels.sh (sourced, bash).
 # Lays out a temporary copy of a built program folder, run as a user runs it:
-# its own X server with a window manager and a tray, a temporary home and config
+# its own X server with a window manager and a notification area, a temporary home and config
 # home, 1,000 active tasks, a shutdown script that only writes a marker file.
 
 tools_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -41,7 +41,12 @@ start_desktop() {
   chmod 700 "$XDG_RUNTIME_DIR"
   openbox >/dev/null 2>&1 &
   sleep 1
-  stalonetray >/dev/null 2>&1 &
+  # a notification area, so minimising hides the window to it
+  if command -v stalonetray >/dev/null; then
+    stalonetray >/dev/null 2>&1 &
+  else
+    trayer --edge top --align right --widthtype request --height 24 >/dev/null 2>&1 &
+  fi
   sleep 1
 }
 

@@ -6,7 +6,7 @@
 # display with a window manager and a tray, with the web panels on (the default),
 # then with [System] WebPanels=1.
 # Usage: tools/measure_webpanels.sh build/CorvinaDesktop [screenshot-dir]
-# Needs xvfb-run, openbox, stalonetray, xdotool, sqlite3, python3, bc (imagemagick
+# Needs xvfb-run, openbox, stalonetray or trayer, xdotool, sqlite3, python3, bc (imagemagick
 # for screenshots); run as root (unique memory reads /proc/<pid>/pagemap).
 set -euo pipefail
 . "$(dirname "$0")/measure_lib.sh"

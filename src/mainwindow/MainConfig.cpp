@@ -38,6 +38,7 @@ TMainVars LoadMainVars(const QString &programDir)
     v.AutorunOn = read("System", "Autorun", QStringLiteral("1")) == zero;
     v.ChimeOn = read("System", "Clocktype", zero) == zero;
     v.CloseExits = read("System", "Closetype", zero) == zero;
+    v.ShowWebPanels = read("System", "WebPanels", zero) == zero;
 
     v.HomePageUrl = read("Url", "mianweb", Vendor::Site);
     v.SecondSiteUrl = read("Url", "cweb", Vendor::SecondSite);

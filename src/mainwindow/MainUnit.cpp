@@ -3,6 +3,7 @@
 #include "data/DataUnit.h"
 #include "platform/Clock.h"
 #include "scheduler/ActiveTaskList.h"
+#include "scheduler/StatusTicker.h"
 
 #include <QCloseEvent>
 #include <QGroupBox>
@@ -90,22 +91,34 @@ void TMainForm::buildFrame()
     StatusBar1->addWidget(StatusPanel1);
     StatusBar1->addWidget(StatusPanel2, 1); // the last panel takes the rest of the bar
 
-    auto secondTimer = [this](const char *name) {
-        auto *t = named(new QTimer(this), name);
-        t->setInterval(1000);
-        return t;
-    };
-    CheckTimer = secondTimer("CheckTimer");
-    Timer1 = secondTimer("Timer1");
-    Timerouttimer = secondTimer("Timerouttimer");
-    connect(CheckTimer, &QTimer::timeout, this, &TMainForm::CheckTimerTimer);
-    connect(Timer1, &QTimer::timeout, this, &TMainForm::Timer1Timer);
-    connect(Timerouttimer, &QTimer::timeout, this, &TMainForm::TimeroutTimerTimer);
+    CheckTimer = named(new QTimer(this), "CheckTimer");
+    CheckTimer->setInterval(1000);
+    connect(CheckTimer, &QTimer::timeout, this, &TMainForm::SecondTick);
     setupScheduler();
     buildShell();
     CheckTimer->start();
-    Timer1->start();
-    Timerouttimer->start();
+    // The countdown column shown again is filled at once, not at the next second.
+    connect(sPageControl1, &QTabWidget::currentChanged, this, [this] {
+        if (countdownShown())
+            TimeroutTimerTimer();
+    });
+}
+
+void TMainForm::SecondTick()
+{
+    const bool seen = isVisible() && !isMinimized();
+    if (seen)
+        Timer1Timer();
+    else if (m_ctx.clock) // the chime is heard with the window hidden too
+        StatusTicker::HourlyChime(m_ctx.MediaPlayer2, m_ctx.vars.ProgramDir, m_ctx.clock->now(), m_ctx.vars.ChimeOn);
+    if (countdownShown())
+        TimeroutTimerTimer();
+    CheckTimerTimer(); // last: an alert it raises waits here while later ticks go on
+}
+
+bool TMainForm::countdownShown() const
+{
+    return isVisible() && !isMinimized() && sPageControl1->currentWidget() == sTabSheet4;
 }
 
 void TMainForm::buildHomeTab()
@@ -161,6 +174,11 @@ void TMainForm::showEvent(QShowEvent *e)
 {
     QWidget::showEvent(e);
     FormShow();
+    // What waited while the window was hidden catches up now.
+    if (m_ctx.clock)
+        ShowStatusTexts(m_ctx.clock->now());
+    if (countdownShown())
+        TimeroutTimerTimer();
 }
 
 void TMainForm::FormShow()

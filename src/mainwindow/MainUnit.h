@@ -13,6 +13,7 @@ class QStatusBar;
 class QTabWidget;
 class QTableView;
 class QTimer;
+class QDateTime;
 class QGroupBox;
 class QAction;
 class QMenu;
@@ -61,10 +62,14 @@ public:
     QLabel *StatusPanel1 = nullptr;
     QLabel *StatusPanel2 = nullptr;
 
-    // ---- timers (1000 ms, running from creation)
+    // ---- the clock: one wake-up a second, just after each wall-clock second, from
+    // creation on. CheckTimer carries it for the three handlers that were once a timer
+    // each: Timer1Timer (status bar, chime), TimeroutTimerTimer (countdown column) and
+    // CheckTimerTimer (due check). What nobody can see waits: the status bar while the
+    // window is hidden, the countdown column while its tab is not shown; both catch up
+    // at once when they are shown again.
     QTimer *CheckTimer = nullptr;
-    QTimer *Timer1 = nullptr;
-    QTimer *Timerouttimer = nullptr;
+    void SecondTick();
 
     // ---- task tabs (MainUnitTabs.cpp)
     // Kind index 0 日程, 1 闹钟, 2 程序, 3 关机, 4 计时. (Elaborated names: no extra includes here.)
@@ -189,10 +194,9 @@ private:
 public:
 
     // ---- web panels (webpanels/)
-    // The banner and the tabs' panels; their browsers are made when the window is
-    // first painted (the banner and the shown tab) or when a tab is first shown.
+    // The banner and the tabs' panels; their browsers are made once the window has
+    // been painted, each when its tab is first shown, and rest while out of sight.
     TMainWebPanelSet *WebPanels = nullptr;
-    void CreateTabWebPanels(int tabIndex);
 
     // ---- note, skins, updates
 
@@ -200,6 +204,11 @@ public slots:
     void CheckTimerTimer();
     void Timer1Timer();
     void TimeroutTimerTimer();
+
+public:
+    // The status bar's three panels at now (Timer1Timer without the chime).
+    void ShowStatusTexts(const QDateTime &now);
+    bool countdownShown() const;
 
 protected:
     void showEvent(QShowEvent *e) override;

@@ -52,9 +52,6 @@ void TMainForm::buildShell()
         move(avail.center() - QPoint(width() / 2, height() / 2));
     }
 
-    // Timer1 chimes in the second hh:00:00; a coarse timer may slide past it.
-    Timer1->setTimerType(Qt::PreciseTimer);
-
     // ---- menus: the same entries in both, "退出" only in the tray's
     AdvPopupMenu1 = new QMenu(this);
     AdvPopupMenu1->setObjectName(QStringLiteral("AdvPopupMenu1"));
@@ -160,8 +157,13 @@ void TMainForm::Timer1Timer()
     if (!m_ctx.clock)
         return;
     const QDateTime now = m_ctx.clock->now();
-    StatusPanel0->setText(StatusTicker::NowText(now));
     StatusTicker::HourlyChime(m_ctx.MediaPlayer2, m_ctx.vars.ProgramDir, now, m_ctx.vars.ChimeOn);
+    ShowStatusTexts(now);
+}
+
+void TMainForm::ShowStatusTexts(const QDateTime &now)
+{
+    StatusPanel0->setText(StatusTicker::NowText(now));
     StatusPanel2->setText(StatusTicker::TaskCountText(m_ctx.activeList ? m_ctx.activeList->ActiveTaskCount() : 0));
     StatusPanel1->setText(StatusTicker::UptimeText(MillisecondsSinceBoot()));
 }

@@ -11,12 +11,12 @@ QString code(bool firstChoice) { return firstChoice ? QStringLiteral("0") : QStr
 
 TSystemChoices FromVars(const TMainVars &vars)
 {
-    return {vars.AutorunOn, vars.ChimeOn, vars.CloseExits};
+    return {vars.AutorunOn, vars.ChimeOn, vars.CloseExits, vars.ShowWebPanels};
 }
 
 TSystemChoices Defaults()
 {
-    return {true, true, false};
+    return {true, true, false, true};
 }
 
 void Store(TMainVars &vars, const TSystemChoices &c)
@@ -31,6 +31,8 @@ void Store(TMainVars &vars, const TSystemChoices &c)
     vars.ChimeOn = c.chime;
     WriteMainConfig(dir, System, QStringLiteral("Closetype"), code(c.closeExits));
     vars.CloseExits = c.closeExits;
+    WriteMainConfig(dir, System, QStringLiteral("WebPanels"), code(c.webPanels));
+    vars.ShowWebPanels = c.webPanels;
 }
 
 } // namespace SystemSettings

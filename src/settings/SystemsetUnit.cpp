@@ -1,8 +1,10 @@
 #include "settings/SystemsetUnit.h"
 
 #include "mainwindow/AppContext.h"
+#include "webpanels/WebPanelWidgets.h"
 
 #include <QButtonGroup>
+#include <QCheckBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
@@ -60,6 +62,10 @@ TSystemsetForm::TSystemsetForm(TAppContext &ctx, QWidget *parent)
         y += 42;
     }
 
+    // Off, no page is loaded anywhere: every panel keeps its cover.
+    sCheckBox1 = named(new QCheckBox(QStringLiteral("显示网页面板"), this), "sCheckBox1");
+    sCheckBox1->setGeometry(100, 128, 200, 22);
+
     Button3 = named(new QPushButton(QStringLiteral("恢复默认"), this), "Button3");
     Button1 = named(new QPushButton(QStringLiteral("确定"), this), "Button1");
     Button2 = named(new QPushButton(QStringLiteral("取消"), this), "Button2");
@@ -84,16 +90,20 @@ void TSystemsetForm::showChoices(const TSystemChoices &c)
     (c.autorun ? sRadioButton1 : sRadioButton2)->setChecked(true);
     (c.chime ? sRadioButton3 : sRadioButton4)->setChecked(true);
     (c.closeExits ? sRadioButton5 : sRadioButton6)->setChecked(true);
+    sCheckBox1->setChecked(c.webPanels);
 }
 
 TSystemChoices TSystemsetForm::choices() const
 {
-    return {sRadioButton1->isChecked(), sRadioButton3->isChecked(), sRadioButton5->isChecked()};
+    return {sRadioButton1->isChecked(), sRadioButton3->isChecked(), sRadioButton5->isChecked(),
+            sCheckBox1->isChecked()};
 }
 
 void TSystemsetForm::Button1Click()
 {
     SystemSettings::Store(m_ctx.vars, choices());
+    if (m_ctx.WebPanelsOn) // every window's panels follow at once
+        BrowserViews::SetSwitchOn(m_ctx.vars.ShowWebPanels);
     accept();
 }
 

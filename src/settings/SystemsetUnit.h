@@ -1,11 +1,13 @@
 #pragma once
 // The system settings dialog "系统设置": start with login, hourly announcement, what
-// the close button does. Its choices are set from the flags once, at creation.
+// the close button does, whether web panels show pages. Its choices are set from the
+// flags once, at creation.
 #include "settings/SystemSettings.h"
 
 #include <QDialog>
 
 class QButtonGroup;
+class QCheckBox;
 class QLabel;
 class QPushButton;
 class QRadioButton;
@@ -28,6 +30,7 @@ public:
     QRadioButton *sRadioButton4 = nullptr;
     QRadioButton *sRadioButton5 = nullptr;
     QRadioButton *sRadioButton6 = nullptr;
+    QCheckBox *sCheckBox1 = nullptr; // 显示网页面板
     QPushButton *Button3 = nullptr; // 恢复默认
     QPushButton *Button1 = nullptr; // 确定
     QPushButton *Button2 = nullptr; // 取消

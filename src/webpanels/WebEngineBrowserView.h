@@ -2,6 +2,7 @@
 // The real browser of a web panel: a web engine view on the one shared profile.
 #include "webpanels/BrowserView.h"
 
+#include <QTimer>
 #include <QWebEngineView>
 
 class IShell;
@@ -24,4 +25,17 @@ public:
     void SetBodyMarginZero(std::function<void(bool hadBody)> done) override;
 
     bool isSilent() const;
+
+    // Out of sight the page is frozen at once (no script, no drawing) and discarded
+    // after this long (its renderer memory freed); shown again, it comes back, a
+    // discarded page by loading anew.
+    int DiscardAfterMs = 60000;
+
+protected:
+    void showEvent(QShowEvent *e) override;
+    void hideEvent(QHideEvent *e) override;
+
+private:
+    void rest();
+    QTimer m_discard;
 };
