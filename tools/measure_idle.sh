@@ -37,6 +37,7 @@ done
 sleep 20 # start-up settles: pages load or fall back to the local ones
 python3 "$tools_dir/proctree.py" idle "$pid" "$secs" "$label, window shown"
 
+win=$(main_window)
 xdotool windowminimize "$win"
 sleep 2
 [ -z "$(main_window)" ] || echo "$label: the window did not hide to the tray"

@@ -52,11 +52,13 @@ start_desktop() {
 
 # main_window: the id of the shown 644 x 388 main window, or nothing.
 main_window() {
-  local w
+  local w geo
   for w in $(xdotool search --onlyvisible --name '青雀日程助手' 2>/dev/null); do
-    eval "$(xdotool getwindowgeometry --shell "$w")"
+    geo=$(xdotool getwindowgeometry --shell "$w" 2>/dev/null) || continue
+    eval "$geo"
     [ "$WIDTH" = 644 ] && { echo "$w"; return; }
   done
+  return 0
 }
 
 stop_program() {

@@ -50,7 +50,7 @@ echo "$label: start to main window shown (ms, three starts):$times"
 
 sleep 15
 win=$(main_window)
-eval "$(xdotool getwindowgeometry --shell "$win")"
+eval "$(xdotool getwindowgeometry --shell "$win" 2>/dev/null)"
 python3 "$tools_dir/proctree.py" memory "$pid" "$label, home tab shown"
 [ -z "$shots" ] || import -window root -crop "644x388+$X+$Y" "$shots/panels$panels-tab1.png"
 # the tab bar lies 35 px below the window's top; the task tabs after 首页 are about 72 px wide
@@ -62,6 +62,7 @@ done
 xdotool mousemove $((X + 30)) $((Y + 48)) click 1 || true
 sleep 4
 python3 "$tools_dir/proctree.py" memory "$pid" "$label, every task tab shown once, back on 首页"
+win=$(main_window)
 xdotool windowminimize "$win"
 sleep 62
 python3 "$tools_dir/proctree.py" memory "$pid" "$label, hidden to the tray for 60 s"

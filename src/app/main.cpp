@@ -6,6 +6,7 @@
 #include "mainwindow/MainUnit.h"
 #include "note/TodayUnit.h"
 #include "platform/Clock.h"
+#include "platform/CaretBlink.h"
 #include "platform/DesktopShell.h"
 #include "platform/EndSignals.h"
 #include "platform/SingleInstance.h"
@@ -36,6 +37,7 @@ int main(int argc, char *argv[])
         return 0;
     instance.listen();
 
+    CaretBlinkLimit caretBlink; // a caret left alone stops blinking: the program rests
     SystemClock clock;
     DesktopShell shell;
     TDataModule1 DataModule1;
