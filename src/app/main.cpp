@@ -14,14 +14,34 @@
 #include "settings/SkinManager.h"
 #include "settings/StylesetUnit.h"
 #include "webpanels/WebEngineSetup.h"
+#include "webpanels/WebPanelWidgets.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
+
+namespace {
+// [System] WebPanels, read before the application object exists (the engine's
+// graphics are chosen then).
+bool webPanelsSwitchedOn(const char *argv0)
+{
+    QFileInfo exe(QStringLiteral("/proc/self/exe"));
+    if (!exe.exists())
+        exe = QFileInfo(QString::fromLocal8Bit(argv0));
+    const QString path = exe.canonicalFilePath();
+    return path.isEmpty() || LoadMainVars(QFileInfo(path).absolutePath() + QLatin1Char('/')).ShowWebPanels;
+}
+} // namespace
 
 int main(int argc, char *argv[])
 {
-    // web panels: engine flags (one renderer, no sandbox as root) before the application exists
-    PrepareWebEngine();
+    // web panels: engine flags (one renderer, no sandbox as root) before the application
+    // exists; switched off ([System] WebPanels), no engine graphics at all
+    const bool webEngine = webPanelsSwitchedOn(argv[0]);
+    if (webEngine)
+        PrepareWebEngine();
+    else
+        PrepareWithoutWebEngine();
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("CorvinaDesktop"));
@@ -50,6 +70,7 @@ int main(int argc, char *argv[])
     ctx.activeList = &activeList;
     ctx.shell = &shell; // the shutdown warning saves the note itself before the script runs
     ctx.WebPanelsOn = true;
+    BrowserViews::SetEngineAvailable(webEngine);
     // the sound players: alerts and previews, and the hourly chime
     TMediaPlayer MediaPlayer1;
     TMediaPlayer MediaPlayer2;

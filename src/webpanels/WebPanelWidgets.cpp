@@ -20,13 +20,20 @@ public:
         static ViewGate gate;
         return &gate;
     }
-    bool allowed() const { return m_held == 0 && m_switchOn; }
+    bool allowed() const { return m_held == 0 && m_switchOn && m_engine; }
     void setSwitchOn(bool on)
     {
         const bool was = allowed();
         m_switchOn = on;
         announce(was);
     }
+    void setEngine(bool available)
+    {
+        const bool was = allowed();
+        m_engine = available;
+        announce(was);
+    }
+    bool engine() const { return m_engine; }
     void hold() { ++m_held; }
     void release()
     {
@@ -47,6 +54,7 @@ private:
     }
     int m_held = 0;
     bool m_switchOn = true;
+    bool m_engine = true;
 };
 
 // Lets the gate go at the window's first paint, once that paint is through.
@@ -118,6 +126,16 @@ void BrowserViews::HoldUntilFirstPaint(QWidget *window)
 void BrowserViews::SetSwitchOn(bool on)
 {
     ViewGate::instance()->setSwitchOn(on);
+}
+
+void BrowserViews::SetEngineAvailable(bool available)
+{
+    ViewGate::instance()->setEngine(available);
+}
+
+bool BrowserViews::EngineAvailable()
+{
+    return ViewGate::instance()->engine();
 }
 
 void AttachWebPanel(WebPanel *panel, QWidget *clip, QWidget *cover, const QRect &browserRect, IShell *shell)

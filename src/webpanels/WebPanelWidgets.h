@@ -18,6 +18,10 @@ bool Allowed();
 void HoldUntilFirstPaint(QWidget *window);
 // Off: every panel gives up its browser and shows its cover again.
 void SetSwitchOn(bool on);
+// Whether this run can have browsers at all (it started with the switch off and
+// so without the engine's graphics: turned on, the panels show at the next start).
+void SetEngineAvailable(bool available);
+bool EngineAvailable();
 } // namespace BrowserViews
 
 // clip: the visible area; cover: a child of clip or a sibling lying above it.
