@@ -16,6 +16,8 @@
 #include <QFile>
 #include <QFrame>
 #include <QTabWidget>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTimer>
 #include <QWebEnginePage>
 #include <QWebEngineView>
@@ -225,6 +227,37 @@ TEST(MainFormWebPanels, TheNotesBrowsersWaitForTheMainWindowsFirstPaint)
     form.show();
     ASSERT_TRUE(waitFor([&] { return viewNames(note).size() == 2; }));
     EXPECT_FALSE(viewNames(form).isEmpty());
+}
+
+TEST(WebEnginePanel, APageThatNeverFinishesRestsOnceItsWindowIsHidden)
+{
+    // An address that accepts the connection and never answers: the page loads for ever.
+    QTcpServer hang;
+    ASSERT_TRUE(hang.listen(QHostAddress::LocalHost));
+    QList<QTcpSocket *> held;
+    QObject::connect(&hang, &QTcpServer::newConnection, [&] {
+        while (QTcpSocket *s = hang.nextPendingConnection())
+            held << s;
+    });
+    TAppContext ctx;
+    ctx.AdConfig.Todayad1url = QStringLiteral("http://127.0.0.1:%1/slow").arg(hang.serverPort());
+    QWidget window;
+    window.resize(484, 80);
+    auto *cover = new QFrame(&window);
+    cover->setObjectName(QStringLiteral("web1Panel"));
+    cover->setGeometry(8, 8, 468, 60);
+    WebPanel *panel = InstallAlertWebPanel(cover, ctx);
+    window.show();
+    panel->NavigateToAddress();
+    auto *view = window.findChild<WebEngineBrowserView *>(QStringLiteral("WebBrowser1"));
+    ASSERT_TRUE(view);
+    ASSERT_TRUE(waitFor([&] { return !held.isEmpty(); })) << "the page never asked";
+    view->DiscardAfterMs = 100;
+    window.hide();
+    EXPECT_EQ(view->page()->lifecycleState(), QWebEnginePage::LifecycleState::Frozen);
+    EXPECT_TRUE(waitFor([&] { return view->page()->lifecycleState() == QWebEnginePage::LifecycleState::Discarded; }));
+    window.show();
+    EXPECT_EQ(view->page()->lifecycleState(), QWebEnginePage::LifecycleState::Active);
 }
 
 int main(int argc, char **argv)
