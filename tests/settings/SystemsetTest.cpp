@@ -6,6 +6,7 @@
 #include "support/TestSupport.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QFileInfo>
 #include <QPushButton>
 #include <QRadioButton>
@@ -46,8 +47,9 @@ struct Folder {
 QString checked(const TSystemsetForm &f)
 {
     QString s;
-    for (QRadioButton *b : {f.sRadioButton1, f.sRadioButton2, f.sRadioButton3, f.sRadioButton4, f.sRadioButton5,
-                            f.sRadioButton6})
+    for (QAbstractButton *b : std::initializer_list<QAbstractButton *>{
+             f.sRadioButton1, f.sRadioButton2, f.sRadioButton3, f.sRadioButton4, f.sRadioButton5, f.sRadioButton6,
+             f.sCheckBox1})
         s += b->isChecked() ? QLatin1Char('x') : QLatin1Char('.');
     return s;
 }
@@ -59,10 +61,10 @@ TEST(SystemsetForm, ShowsTheStoredChoicesOnceAtCreation)
         QByteArray ini;
         const char *shown; // x = selected, for buttons 1..6
     } cases[] = {
-        {QByteArray(), ".xx.x."}, // no settings file: no autostart, chime on, close exits
-        {"[System]\nAutorun=0\nClocktype=0\nClosetype=0\n", "x.x.x."},
-        {"[System]\nAutorun=1\nClocktype=1\nClosetype=1\n", ".x.x.x"},
-        {"[system]\nautorun=00\nclocktype=\nclosetype=yes\n", ".x.x.x"}, // only "0" is the first choice
+        {QByteArray(), ".xx.x.x"}, // no settings file: no autostart, chime on, close exits, web panels
+        {"[System]\nAutorun=0\nClocktype=0\nClosetype=0\nWebPanels=0\n", "x.x.x.x"},
+        {"[System]\nAutorun=1\nClocktype=1\nClosetype=1\nWebPanels=1\n", ".x.x.x."},
+        {"[system]\nautorun=00\nclocktype=\nclosetype=yes\nwebpanels=off\n", ".x.x.x."}, // only "0" is the first choice
     };
     for (const Case &c : cases) {
         Folder s(c.ini);
@@ -80,13 +82,15 @@ TEST(SystemsetForm, RestoreDefaultsThenOkStoresAutorunOnChimeOnCloseMinimises)
 {
     Folder s;
     TSystemsetForm form(s.ctx);
+    form.sCheckBox1->setChecked(false);
     form.Button3->click();
-    EXPECT_EQ(checked(form), QStringLiteral("x.x..x"));
+    EXPECT_EQ(checked(form), QStringLiteral("x.x..xx"));
     EXPECT_EQ(s.key("Autorun"), QStringLiteral("<none>")); // nothing stored before 确定
     form.Button1->click();
     EXPECT_EQ(s.key("Autorun"), QStringLiteral("0"));
     EXPECT_EQ(s.key("Clocktype"), QStringLiteral("0"));
     EXPECT_EQ(s.key("Closetype"), QStringLiteral("1"));
+    EXPECT_EQ(s.key("WebPanels"), QStringLiteral("0"));
     EXPECT_TRUE(s.ctx.vars.ChimeOn);
     EXPECT_FALSE(s.ctx.vars.CloseExits); // the next close hides
     EXPECT_FALSE(s.ctx.vars.AutorunOn);  // read again only at the next start
@@ -97,10 +101,13 @@ TEST(SystemsetForm, RestoreDefaultsThenOkStoresAutorunOnChimeOnCloseMinimises)
     form.sRadioButton2->setChecked(true);
     form.sRadioButton4->setChecked(true);
     form.sRadioButton5->setChecked(true);
+    form.sCheckBox1->setChecked(false);
     form.Button1->click();
     EXPECT_EQ(s.key("Autorun"), QStringLiteral("1"));
     EXPECT_EQ(s.key("Clocktype"), QStringLiteral("1"));
     EXPECT_EQ(s.key("Closetype"), QStringLiteral("0"));
+    EXPECT_EQ(s.key("WebPanels"), QStringLiteral("1"));
+    EXPECT_FALSE(s.ctx.vars.ShowWebPanels);
     EXPECT_FALSE(s.ctx.vars.ChimeOn);
     EXPECT_TRUE(s.ctx.vars.CloseExits);
     EXPECT_FALSE(Autostart::HasEntry());
@@ -120,7 +127,7 @@ TEST(SystemsetForm, CancelStoresNothingAndKeepsTheChoicesShown)
     EXPECT_EQ(s.key("Closetype"), QStringLiteral("0"));
     EXPECT_TRUE(s.ctx.vars.CloseExits);
     EXPECT_FALSE(Autostart::HasEntry());
-    EXPECT_EQ(checked(form), QStringLiteral("x.x..x")); // shown so the next time it opens
+    EXPECT_EQ(checked(form), QStringLiteral("x.x..xx")); // shown so the next time it opens
 }
 
 TEST(SystemSettings, TheKeyIsStoredEvenWhenTheLoginEntryCannotBeWritten)
