@@ -50,16 +50,15 @@ echo "$label: start to main window shown (ms, three starts):$times"
 
 sleep 15
 win=$(main_window)
-eval "$(xdotool getwindowgeometry --shell "$win" 2>/dev/null)"
 python3 "$tools_dir/proctree.py" memory "$pid" "$label, home tab shown"
-[ -z "$shots" ] || import -window root -crop "644x388+$X+$Y" "$shots/panels$panels-tab1.png"
+[ -z "$shots" ] || import -window "$win" "$shots/panels$panels-tab1.png"
 # the tab bar lies 35 px below the window's top; the task tabs after 首页 are about 72 px wide
 for i in 2 3 4 5 6; do
-  xdotool mousemove $((X + 92 + (i - 2) * 72)) $((Y + 48)) click 1 || true
+  xdotool mousemove --window "$win" $((92 + (i - 2) * 72)) 48 click 1 || true
   sleep 4
-  [ -z "$shots" ] || import -window root -crop "644x388+$X+$Y" "$shots/panels$panels-tab$i.png"
+  [ -z "$shots" ] || import -window "$win" "$shots/panels$panels-tab$i.png"
 done
-xdotool mousemove $((X + 30)) $((Y + 48)) click 1 || true
+xdotool mousemove --window "$win" 30 48 click 1 || true
 sleep 4
 python3 "$tools_dir/proctree.py" memory "$pid" "$label, every task tab shown once, back on 首页"
 win=$(main_window)
