@@ -7,6 +7,11 @@
 WebPanel::WebPanel(const QString &name, QObject *parent) : QObject(parent), m_alive(std::make_shared<int>(0))
 {
     setObjectName(name);
+    m_release.setSingleShot(true);
+    connect(&m_release, &QTimer::timeout, this, [this] {
+        if (!m_shown)
+            dropView();
+    });
 }
 
 WebPanel::~WebPanel()
@@ -101,8 +106,11 @@ void WebPanel::SetShown(bool shown)
     if (!shown) {
         if (m_timer)
             m_timer->stop(); // m_refreshDue keeps when the next reload falls due
+        if (m_view && m_dispose && ReleaseAfterMs > 0)
+            m_release.start(ReleaseAfterMs);
         return;
     }
+    m_release.stop();
     if (!m_view && CreateViewOnNavigate && m_pending)
         EnsureView();
     else

@@ -59,6 +59,9 @@ public:
 
     // Whether the panel's place is on screen (its window shown, its tab current).
     void SetShown(bool shown);
+    // Out of sight this long, the browser is given back to the disposer (its memory
+    // freed, the cover up again) and made anew when shown; 0 keeps it.
+    int ReleaseAfterMs = 0;
     bool Shown() const { return m_shown; }
     // Whether browsers may exist at all. Turned off, the browser is given back to
     // the disposer and the cover comes back; turned on, a shown panel makes its
@@ -110,6 +113,7 @@ private:
     int m_interval = 0;
     bool m_refreshStarted = false; // started by a completed top document
     QDeadlineTimer m_refreshDue;
+    QTimer m_release;
     const bool *m_refreshFlag = nullptr;
     std::vector<WebPanel *> m_extraRefresh;
     std::shared_ptr<int> m_alive; // guards late margin answers after destruction

@@ -147,6 +147,9 @@ void AttachWebPanel(WebPanel *panel, QWidget *clip, QWidget *cover, const QRect 
         cover->raise();
     });
     panel->CreateViewOnNavigate = true;
+    // A page is frozen at once out of sight and discarded after a minute (the view's
+    // own doing); after five minutes the whole browser goes, and comes back when shown.
+    panel->ReleaseAfterMs = 5 * 60 * 1000;
     panel->SetViewFactory(
         [panel, clip, coverGuard, browserRect, shell]() -> IBrowserView * {
             auto *view = new WebEngineBrowserView(shell, clip);

@@ -399,6 +399,21 @@ TEST(WebPanelRest, BrowsersAreMadeOnlyShownAndAllowedAndGiveWayWhenNoLongerAllow
     ASSERT_EQ(made.size(), 2u);
     EXPECT_EQ(made[1]->navigated, QStringList{"b"});
     EXPECT_TRUE(made[1]->silent);
+
+    // Out of sight long enough, the browser goes too; shown again, a new one comes.
+    p.ReleaseAfterMs = 20;
+    made[1]->load(true);
+    p.SetShown(false);
+    p.SetShown(true); // back in time: kept
+    p.SetShown(false);
+    QThread::msleep(40);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(p.HasView());
+    EXPECT_EQ(disposed.size(), 2u);
+    EXPECT_TRUE(p.CoverVisible());
+    p.SetShown(true);
+    ASSERT_EQ(made.size(), 3u);
+    EXPECT_EQ(made[2]->navigated, QStringList{"b"});
 }
 
 TEST(LocalPages, RestBetweenTipsWithNothingAnimated)
