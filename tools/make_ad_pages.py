@@ -4,7 +4,7 @@
 Each page is made for the visible part of its panel: the browser lies shifted
 up and left inside its clip area, so the content box starts at that offset.
 Pages are self-contained (inline CSS and SVG, no remote resources) and show
-short tips for using the program, turning over every few seconds.
+short tips for using the program, turning over in one step every half minute.
 Run: python3 tools/make_ad_pages.py
 """
 import html
@@ -109,8 +109,6 @@ CSS_COMMON = """html,body{margin:0;padding:0;overflow:hidden;background:%(bg)s;}
  border:1px solid %(border)s;border-radius:%(radius)dpx;}
 .ic{color:%(accent)s;flex:none;}
 .ic svg{width:100%%;height:100%%;display:block;}
-.tip{transition:opacity .6s ease;}
-.fade{opacity:0;}
 """
 
 LAYOUT_CSS = {
@@ -145,9 +143,13 @@ li:before{content:"";position:absolute;left:0;top:6px;width:4px;height:4px;borde
 """,
 }
 
+# The tip changes in one step every half minute, on the wall clock's half minutes,
+# so every page shown turns over in the same moment and the page rests in between:
+# no animation, no transition, nothing for the browser to draw until the next tip.
 SCRIPT = """<script>
-(function(){var t=%s,i=0,e=document.getElementById('tip');if(!e||t.length<2)return;
-setInterval(function(){e.className='tip fade';setTimeout(function(){i=(i+1)%%t.length;e.textContent=t[i];e.className='tip';},600);},7000);})();
+(function(){var t=%s,i=0,e=document.getElementById('tip'),p=30000;if(!e||t.length<2)return;
+function next(){i=(i+1)%%t.length;e.textContent=t[i];setTimeout(next,p-Date.now()%%p);}
+setTimeout(next,p-Date.now()%%p);})();
 </script>"""
 
 

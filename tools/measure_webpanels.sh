@@ -1,53 +1,69 @@
 #!/usr/bin/env bash
-# Measures the program with its web panels: time from start to the main window
-# shown, and the proportional set size over all its processes once every tab
-# (and so every panel) has been shown. Runs a copy of the program folder under
-# its own X server; nothing of the user's is touched.
+# The web panels' cost as a user meets it: time from start to the main window shown
+# (three starts), unique memory of the whole process tree with the home tab shown,
+# after every task tab has been shown once, and after 60 s hidden to the tray.
+# Runs a temporary copy of the program folder (1,000 active tasks) on a virtual
+# display with a window manager and a tray, with the web panels on (the default),
+# then with [System] WebPanels=1.
 # Usage: tools/measure_webpanels.sh build/CorvinaDesktop [screenshot-dir]
+# Needs xvfb-run, openbox, stalonetray or trayer, xdotool, sqlite3, python3, bc (imagemagick
+# for screenshots); run as root (unique memory reads /proc/<pid>/pagemap).
 set -euo pipefail
+. "$(dirname "$0")/measure_lib.sh"
+
 if [ -z "${MEASURE_INNER:-}" ]; then
   src=$(readlink -f "${1:?program folder}")
+  shots=${2:+$(mkdir -p "$2" && readlink -f "$2")}
   work=$(mktemp -d)
-  cp -r "$src" "$work/prog"
-  shots=${2:-}
-  MEASURE_INNER=1 XDG_CONFIG_HOME="$work/xdg" HOME="$work" \
-    exec xvfb-run -a -s "-screen 0 1280x800x24" "$0" "$work/prog" "$shots"
+  trap 'rm -rf "$work"' EXIT
+  for panels in 0 1; do
+    prepare_program "$src" "$work/prog$panels" "$panels"
+    MEASURE_INNER=1 xvfb-run -a -s "-screen 0 1280x800x24" "$0" "$work" "$work/prog$panels" "$panels" "$shots"
+  done
+  exit 0
 fi
-prog=$1; shots=${2:-}
-t0=$(date +%s.%N)
-"$prog/CorvinaDesktop" >/dev/null 2>&1 &
-pid=$!
-win=""
-for _ in $(seq 1 1000); do
-  win=$(xdotool search --onlyvisible --name '青雀日程助手' 2>/dev/null | head -1 || true)
-  [ -n "$win" ] && break
-  sleep 0.01
+
+work=$1 prog=$2 panels=$3 shots=${4:-}
+[ "$panels" = 0 ] && label="web panels on" || label="web panels off"
+start_desktop "$work/desktop$panels"
+
+# Start to shown: the program's own start, no polling cost before the window maps.
+start() {
+  t0=$(date +%s.%N)
+  "$prog/CorvinaDesktop" >/dev/null 2>&1 &
+  pid=$!
+  win=""
+  for _ in $(seq 1 2000); do
+    win=$(xdotool search --onlyvisible --name '青雀日程助手' 2>/dev/null | head -1 || true)
+    [ -n "$win" ] && break
+    sleep 0.005
+  done
+  t1=$(date +%s.%N)
+}
+times=""
+for run in 1 2 3; do
+  start
+  times="$times $(echo "($t1 - $t0) * 1000 / 1" | bc)"
+  [ "$run" = 3 ] || { sleep 3; stop_program "$pid"; sleep 1; }
 done
-t1=$(date +%s.%N)
-echo "start to main window shown: $(echo "$t1 - $t0" | bc) s"
-sleep 6
-# the window found first may be a passing one: take the 644 px wide main window
-for w in $(xdotool search --onlyvisible --name '青雀日程助手'); do
-  eval "$(xdotool getwindowgeometry --shell "$w")"
-  [ "$WIDTH" = 644 ] && break
-done
-[ -n "$shots" ] && mkdir -p "$shots" && import -window root -crop 644x388+$X+$Y "$shots/tab1.png"
+echo "$label: start to main window shown (ms, three starts):$times"
+
+sleep 15
+win=$(main_window)
+python3 "$tools_dir/proctree.py" memory "$pid" "$label, home tab shown"
+[ -z "$shots" ] || import -window "$win" "$shots/panels$panels-tab1.png"
 # the tab bar lies 35 px below the window's top; the task tabs after 首页 are about 72 px wide
 for i in 2 3 4 5 6; do
-  xdotool mousemove $((X + 92 + (i - 2) * 72)) $((Y + 48)) click 1 || true
-  sleep 3
-  [ -n "$shots" ] && import -window root -crop 644x388+$X+$Y "$shots/tab$i.png"
+  xdotool mousemove --window "$win" $((92 + (i - 2) * 72)) 48 click 1 || true
+  sleep 4
+  [ -z "$shots" ] || import -window "$win" "$shots/panels$panels-tab$i.png"
 done
-sleep 3
-pids="$pid $(pgrep -d ' ' -P "$pid" || true)"
-for p in $(pgrep -P "$pid" || true); do pids="$pids $(pgrep -d ' ' -P "$p" || true)"; done
-total=0; n=0
-for p in $pids; do
-  [ -r /proc/$p/smaps_rollup ] || continue
-  kb=$(awk '/^Pss:/{print $2}' /proc/$p/smaps_rollup)
-  rss=$(awk '/^Rss:/{print $2}' /proc/$p/smaps_rollup)
-  printf '  %-7s %8s kB PSS %8s kB RSS  %s\n' "$p" "$kb" "$rss" "$(tr '\0' ' ' </proc/$p/cmdline | cut -c1-70)"
-  total=$((total + kb)); n=$((n + 1))
-done
-echo "processes: $n, total PSS: $((total / 1024)) MB"
-kill "$pid"; wait "$pid" 2>/dev/null || true
+xdotool mousemove --window "$win" 30 48 click 1 || true
+sleep 4
+python3 "$tools_dir/proctree.py" memory "$pid" "$label, every task tab shown once, back on 首页"
+win=$(main_window)
+xdotool windowminimize "$win"
+sleep 62
+python3 "$tools_dir/proctree.py" memory "$pid" "$label, hidden to the tray for 60 s"
+stop_program "$pid"
+[ ! -e "$prog/shutdown-requested" ] || echo "$label: the shutdown script ran (marker only)"

@@ -10,6 +10,7 @@
 #include "note/TodayUnit.h"
 #include "platform/Autostart.h"
 #include "platform/Clock.h"
+#include "platform/CaretBlink.h"
 #include "platform/DesktopShell.h"
 #include "platform/EndSignals.h"
 #include "platform/SingleInstance.h"
@@ -17,15 +18,40 @@
 #include "settings/SkinManager.h"
 #include "settings/StylesetUnit.h"
 #include "webpanels/WebEngineSetup.h"
+#include "webpanels/WebPanelWidgets.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QMessageBox>
+
+namespace {
+// [System] WebPanels, read before the application object exists (the engine's
+// graphics are chosen then), from the data folder the start-up will choose.
+bool webPanelsSwitchedOn(const char *argv0)
+{
+    QFileInfo exe(QStringLiteral("/proc/self/exe"));
+    if (!exe.exists())
+        exe = QFileInfo(QString::fromLocal8Bit(argv0));
+    const QString path = exe.canonicalFilePath();
+    if (path.isEmpty())
+        return true;
+    const QString programDir = QFileInfo(path).absolutePath() + QLatin1Char('/');
+    const TDataFolder data = DataFolder::Choose(programDir, DataFolder::IsWritable(programDir),
+                                                DataFolder::UserDataDir());
+    return LoadMainVars(programDir, data.dir).ShowWebPanels;
+}
+} // namespace
 
 int main(int argc, char *argv[])
 {
-    // web panels: engine flags (one renderer, no sandbox as root) before the application exists
-    PrepareWebEngine();
+    // web panels: engine flags (one renderer, no sandbox as root) before the application
+    // exists; switched off ([System] WebPanels), no engine graphics at all
+    const bool webEngine = webPanelsSwitchedOn(argv[0]);
+    if (webEngine)
+        PrepareWebEngine();
+    else
+        PrepareWithoutWebEngine();
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("CorvinaDesktop"));
@@ -49,6 +75,7 @@ int main(int argc, char *argv[])
     // Only now, as the one instance: what interrupted saves and updates left behind.
     RemoveSaveLeftovers(programDir, dataFolder.dir, ProgramFileName());
 
+    CaretBlinkLimit caretBlink; // a caret left alone stops blinking: the program rests
     SystemClock clock;
     DesktopShell shell;
     TDataModule1 DataModule1;
@@ -62,6 +89,7 @@ int main(int argc, char *argv[])
     ctx.shell = &shell; // the shutdown warning saves the note itself before the script runs
     ctx.WebPanelsOn = true;
     ctx.DesktopNotificationsOn = true;
+    BrowserViews::SetEngineAvailable(webEngine);
     // the sound players: alerts and previews, and the hourly chime
     TMediaPlayer MediaPlayer1;
     TMediaPlayer MediaPlayer2;

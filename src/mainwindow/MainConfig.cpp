@@ -57,6 +57,7 @@ TMainVars LoadMainVars(const QString &programDir, const QString &dataDir)
     v.ChimeOn = read("System", "Clocktype", zero) == zero;
     v.CloseExits = read("System", "Closetype", zero) == zero;
     v.RepeatSound = read("Music", "Repeat", zero) == zero;
+    v.ShowWebPanels = read("System", "WebPanels", zero) == zero;
 
     v.HomePageUrl = read("Url", "mianweb", Vendor::Site);
     v.SecondSiteUrl = read("Url", "cweb", Vendor::SecondSite);

@@ -30,6 +30,7 @@ struct TMainVars {
     bool AutorunOn = false;
     bool ChimeOn = true;
     bool CloseExits = true;
+    bool ShowWebPanels = true; // [System] WebPanels: "0" the web panels show pages, else only covers
     QString StyleName; // [System] Style, for the skin manager
     QString HomePageUrl;
     QString SecondSiteUrl;

@@ -122,22 +122,42 @@ void TMainForm::buildFrame()
                 [label = StatusPanel2](int count) { label->setText(StatusTicker::TaskCountText(count)); });
     }
 
-    auto secondTimer = [this](const char *name) {
-        auto *t = named(new QTimer(this), name);
-        t->setInterval(1000);
-        return t;
-    };
-    CheckTimer = secondTimer("CheckTimer");
-    Timer1 = secondTimer("Timer1");
-    Timerouttimer = secondTimer("Timerouttimer");
-    connect(CheckTimer, &QTimer::timeout, this, &TMainForm::CheckTimerTimer);
-    connect(Timer1, &QTimer::timeout, this, &TMainForm::Timer1Timer);
-    connect(Timerouttimer, &QTimer::timeout, this, &TMainForm::TimeroutTimerTimer);
+    CheckTimer = named(new QTimer(this), "CheckTimer");
+    CheckTimer->setInterval(1000);
+    connect(CheckTimer, &QTimer::timeout, this, &TMainForm::SecondTick);
     setupScheduler();
     buildShell();
     CheckTimer->start();
-    Timer1->start();
-    Timerouttimer->start();
+    // The countdown column shown again is filled at once, not at the next second.
+    connect(sPageControl1, &QTabWidget::currentChanged, this, [this] {
+        if (countdownShown())
+            TimeroutTimerTimer();
+    });
+}
+
+void TMainForm::SecondTick()
+{
+    const bool seen = isVisible() && !isMinimized();
+    if (seen)
+        Timer1Timer();
+    else if (m_ctx.clock) // the chime is heard with the window hidden too
+        StatusTicker::HourlyChime(m_ctx.MediaPlayer2, m_ctx.vars.ProgramDir, m_ctx.clock->now(), m_ctx.vars.ChimeOn);
+    if (countdownShown())
+        TimeroutTimerTimer();
+    if (m_lookForTray && ++m_trayLookTicks % 5 == 0) // seldom, and only while there is no tray
+        LookForTray();
+    CheckTimerTimer(); // last: an alert it raises waits here while later ticks go on
+}
+
+bool TMainForm::LookForTray()
+{
+    m_lookForTray = !TrayIconShown();
+    return !m_lookForTray;
+}
+
+bool TMainForm::countdownShown() const
+{
+    return isVisible() && !isMinimized() && sPageControl1->currentWidget() == sTabSheet4;
 }
 
 void TMainForm::buildHomeTab()
@@ -206,6 +226,11 @@ void TMainForm::showEvent(QShowEvent *e)
 {
     QWidget::showEvent(e);
     FormShow();
+    // What waited while the window was hidden catches up now.
+    if (m_ctx.clock)
+        ShowStatusTexts(m_ctx.clock->now());
+    if (countdownShown())
+        TimeroutTimerTimer();
 }
 
 void TMainForm::FormShow()

@@ -14,6 +14,7 @@ class QStatusBar;
 class QTabWidget;
 class QTableView;
 class QTimer;
+class QDateTime;
 class QGroupBox;
 class QAction;
 class QMenu;
@@ -68,10 +69,14 @@ public:
     QLabel *StatusPanel1 = nullptr;
     QLabel *StatusPanel2 = nullptr;
 
-    // ---- timers (1000 ms, running from creation)
+    // ---- the clock: one wake-up a second, just after each wall-clock second, from
+    // creation on. CheckTimer carries it for the three handlers that were once a timer
+    // each: Timer1Timer (status bar, chime), TimeroutTimerTimer (countdown column) and
+    // CheckTimerTimer (due check). What nobody can see waits: the status bar while the
+    // window is hidden, the countdown column while its tab is not shown; both catch up
+    // at once when they are shown again.
     QTimer *CheckTimer = nullptr;
-    QTimer *Timer1 = nullptr;
-    QTimer *Timerouttimer = nullptr;
+    void SecondTick();
 
     // ---- task tabs (MainUnitTabs.cpp)
     // Kind index 0 日程, 1 闹钟, 2 程序, 3 关机, 4 计时. (Elaborated names: no extra includes here.)
@@ -186,7 +191,8 @@ public:
     // True when the tray icon is really in a notification area: it has its picture and
     // the desktop has a tray. Shows the icon when a tray has come up meanwhile.
     bool TrayIconShown();
-    QTimer *TrayTimer = nullptr; // looks for a tray that comes up after start-up
+    // Looks for a tray that came up after start-up; true once the icon shows.
+    bool LookForTray();
     std::function<void()> EndMessageLoop;
 
     // Carries out a minimise or close command; false when it is left to the window system.
@@ -228,14 +234,15 @@ private:
     void WrapInScrollArea(const QSize &view);
     bool m_quitting = false;
     bool m_sessionEnding = false;
+    bool m_lookForTray = false; // no tray icon yet: the clock looks for a tray now and then
+    int m_trayLookTicks = 0;
 
 public:
 
     // ---- web panels (webpanels/)
-    // The banner and the tabs' panels; their browsers are made when the window is
-    // first painted (the banner and the shown tab) or when a tab is first shown.
+    // The banner and the tabs' panels; their browsers are made once the window has
+    // been painted, each when its tab is first shown, and rest while out of sight.
     TMainWebPanelSet *WebPanels = nullptr;
-    void CreateTabWebPanels(int tabIndex);
 
     // ---- note, skins, updates
 
@@ -243,6 +250,11 @@ public slots:
     void CheckTimerTimer();
     void Timer1Timer();
     void TimeroutTimerTimer();
+
+public:
+    // The status bar's three panels at now (Timer1Timer without the chime).
+    void ShowStatusTexts(const QDateTime &now);
+    bool countdownShown() const;
 
 protected:
     void showEvent(QShowEvent *e) override;

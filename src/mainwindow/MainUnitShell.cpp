@@ -51,9 +51,6 @@ void TMainForm::buildShell()
 
     // Centred on the screen at the first show: FitToScreen, once the window is complete.
 
-    // Timer1 chimes in the second hh:00:00; a coarse timer may slide past it.
-    Timer1->setTimerType(Qt::PreciseTimer);
-
     // ---- menus: the same entries in both, "退出" only in the tray's
     AdvPopupMenu1 = new QMenu(this);
     AdvPopupMenu1->setObjectName(QStringLiteral("AdvPopupMenu1"));
@@ -119,16 +116,9 @@ void TMainForm::buildShell()
     TrayAvailable = [] { return QSystemTrayIcon::isSystemTrayAvailable(); };
     // exit, not quit: no window may turn the end down once the note is saved
     EndMessageLoop = [] { QCoreApplication::exit(0); };
-    // A tray that comes up after the program (a panel started later) still gets the icon.
-    TrayTimer = new QTimer(this);
-    TrayTimer->setObjectName(QStringLiteral("TrayTimer"));
-    TrayTimer->setInterval(5000); // seldom: it runs only while there is no tray
-    connect(TrayTimer, &QTimer::timeout, this, [this] {
-        if (TrayIconShown())
-            TrayTimer->stop();
-    });
-    if (!TrayIconShown())
-        TrayTimer->start();
+    // A tray that comes up after the program (a panel started later) still gets the icon:
+    // the one clock looks again every few seconds while there is none (LookForTray).
+    m_lookForTray = !TrayIconShown();
 
     // The window may be hidden while a dialog opened from the tray closes; only the
     // quit routine ends the program.
@@ -215,8 +205,14 @@ void TMainForm::Timer1Timer()
     if (!m_ctx.clock)
         return;
     const QDateTime now = m_ctx.clock->now();
-    StatusPanel0->setText(StatusTicker::NowText(now));
     StatusTicker::HourlyChime(m_ctx.MediaPlayer2, m_ctx.vars.ProgramDir, now, m_ctx.vars.ChimeOn);
+    ShowStatusTexts(now);
+}
+
+// The task count is not among them: it follows the active list's reloads.
+void TMainForm::ShowStatusTexts(const QDateTime &now)
+{
+    StatusPanel0->setText(StatusTicker::NowText(now));
     StatusPanel1->setText(StatusTicker::UptimeText(MillisecondsSinceBoot()));
 }
 

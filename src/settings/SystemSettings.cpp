@@ -11,12 +11,12 @@ QString code(bool firstChoice) { return firstChoice ? QStringLiteral("0") : QStr
 
 TSystemChoices FromVars(const TMainVars &vars)
 {
-    return {vars.AutorunOn, vars.ChimeOn, vars.CloseExits, vars.RepeatSound};
+    return {vars.AutorunOn, vars.ChimeOn, vars.CloseExits, vars.RepeatSound, vars.ShowWebPanels};
 }
 
 TSystemChoices Defaults()
 {
-    return {true, true, false, true};
+    return {true, true, false, true, true};
 }
 
 void Store(TMainVars &vars, const TSystemChoices &c)
@@ -33,6 +33,8 @@ void Store(TMainVars &vars, const TSystemChoices &c)
     vars.CloseExits = c.closeExits;
     WriteMainConfig(dir, QStringLiteral("Music"), QStringLiteral("Repeat"), code(c.repeatSound));
     vars.RepeatSound = c.repeatSound;
+    WriteMainConfig(dir, System, QStringLiteral("WebPanels"), code(c.webPanels));
+    vars.ShowWebPanels = c.webPanels;
 }
 
 } // namespace SystemSettings

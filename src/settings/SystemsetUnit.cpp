@@ -1,6 +1,7 @@
 #include "settings/SystemsetUnit.h"
 
 #include "mainwindow/AppContext.h"
+#include "webpanels/WebPanelWidgets.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -24,7 +25,7 @@ TSystemsetForm::TSystemsetForm(TAppContext &ctx, QWidget *parent)
 {
     setObjectName(QStringLiteral("SystemsetForm"));
     setWindowTitle(QStringLiteral("系统设置"));
-    setFixedSize(346, 234);
+    setFixedSize(346, 258);
     setModal(true);
 
     struct Row {
@@ -63,12 +64,16 @@ TSystemsetForm::TSystemsetForm(TAppContext &ctx, QWidget *parent)
     RepeatCheckBox = named(new QCheckBox(QStringLiteral("提醒声音重复直到处理"), this), "RepeatCheckBox");
     RepeatCheckBox->setGeometry(100, y, 230, 22);
 
+    // Off, no page is loaded anywhere: every panel keeps its cover.
+    sCheckBox1 = named(new QCheckBox(QStringLiteral("显示网页面板"), this), "sCheckBox1");
+    sCheckBox1->setGeometry(100, y + 28, 200, 22);
+
     Button3 = named(new QPushButton(QStringLiteral("恢复默认"), this), "Button3");
     Button1 = named(new QPushButton(QStringLiteral("确定"), this), "Button1");
     Button2 = named(new QPushButton(QStringLiteral("取消"), this), "Button2");
-    Button3->setGeometry(40, 190, 80, 27);
-    Button1->setGeometry(140, 190, 75, 27);
-    Button2->setGeometry(232, 190, 75, 27);
+    Button3->setGeometry(40, 214, 80, 27);
+    Button1->setGeometry(140, 214, 75, 27);
+    Button2->setGeometry(232, 214, 75, 27);
     Button1->setDefault(true);
     connect(Button1, &QPushButton::clicked, this, &TSystemsetForm::Button1Click);
     connect(Button2, &QPushButton::clicked, this, &TSystemsetForm::Button2Click);
@@ -88,17 +93,20 @@ void TSystemsetForm::showChoices(const TSystemChoices &c)
     (c.chime ? sRadioButton3 : sRadioButton4)->setChecked(true);
     (c.closeExits ? sRadioButton5 : sRadioButton6)->setChecked(true);
     RepeatCheckBox->setChecked(c.repeatSound);
+    sCheckBox1->setChecked(c.webPanels);
 }
 
 TSystemChoices TSystemsetForm::choices() const
 {
     return {sRadioButton1->isChecked(), sRadioButton3->isChecked(), sRadioButton5->isChecked(),
-            RepeatCheckBox->isChecked()};
+            RepeatCheckBox->isChecked(), sCheckBox1->isChecked()};
 }
 
 void TSystemsetForm::Button1Click()
 {
     SystemSettings::Store(m_ctx.vars, choices());
+    if (m_ctx.WebPanelsOn) // every window's panels follow at once
+        BrowserViews::SetSwitchOn(m_ctx.vars.ShowWebPanels);
     accept();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // The system settings dialog "系统设置": start with login, hourly announcement, what
-// the close button does, whether a reminder's sound repeats until answered. Its choices are set from the flags once, at creation.
+// the close button does, whether a reminder's sound repeats until answered, whether web
+// panels show pages. Its choices are set from the flags once, at creation.
 #include "settings/SystemSettings.h"
 
 #include <QDialog>
@@ -30,6 +31,7 @@ public:
     QRadioButton *sRadioButton5 = nullptr;
     QRadioButton *sRadioButton6 = nullptr;
     QCheckBox *RepeatCheckBox = nullptr; // 提醒声音重复直到处理
+    QCheckBox *sCheckBox1 = nullptr;     // 显示网页面板
     QPushButton *Button3 = nullptr; // 恢复默认
     QPushButton *Button1 = nullptr; // 确定
     QPushButton *Button2 = nullptr; // 取消

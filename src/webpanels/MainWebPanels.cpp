@@ -4,38 +4,18 @@
 #include "webpanels/WebPanel.h"
 #include "webpanels/WebPanelWidgets.h"
 
-#include <QEvent>
 #include <QFrame>
-#include <QTabWidget>
-#include <QTimer>
-
-namespace {
-// Starts the first browsers once the window has been painted, so the window shows
-// before the engine starts.
-class FirstPaintWatcher : public QObject {
-public:
-    FirstPaintWatcher(TMainForm *form) : QObject(form), m_form(form) { form->installEventFilter(this); }
-
-protected:
-    bool eventFilter(QObject *o, QEvent *e) override
-    {
-        if (o == m_form && e->type() == QEvent::Paint) {
-            m_form->removeEventFilter(this);
-            QTimer::singleShot(0, m_form, [f = m_form] { f->CreateTabWebPanels(f->sPageControl1->currentIndex()); });
-        }
-        return false;
-    }
-
-private:
-    TMainForm *m_form;
-};
-} // namespace
 
 void TMainForm::setupWebPanels()
 {
     const QString &programDir = m_ctx.vars.ProgramDir;
     m_ctx.AdConfig = ReadAdConfig(m_ctx.vars.DataDir);
     WebPanels = new TMainWebPanelSet(programDir, m_ctx.AdConfig, this);
+    if (m_ctx.WebPanelsOn) {
+        // The window shows before the engine starts: no browser anywhere until its first paint.
+        BrowserViews::HoldUntilFirstPaint(this);
+        BrowserViews::SetSwitchOn(m_ctx.vars.ShowWebPanels);
+    }
 
     QWidget *const tabs[6] = {sTabSheet1, sTabSheet2, sTabSheet3, sTabSheet4, sTabSheet5, sTabSheet6};
     for (size_t i = 0; i < WebPanels->panels().size(); ++i) {
@@ -56,21 +36,10 @@ void TMainForm::setupWebPanels()
         cover->setAutoFillBackground(true);
         if (g.framedCover)
             cover->setFrameStyle(QFrame::StyledPanel | QFrame::Raised);
-        AttachWebPanel(panel, clip, cover, g.browser, m_ctx.shell);
+        // Each browser is made when its tab is first shown, and rests while it is not;
+        // without the engine (window tests) the covers stay.
+        if (m_ctx.WebPanelsOn)
+            AttachWebPanel(panel, clip, cover, g.browser, m_ctx.shell);
     }
     WebPanels->NavigateAll();
-
-    connect(sPageControl1, &QTabWidget::currentChanged, this, &TMainForm::CreateTabWebPanels);
-    new FirstPaintWatcher(this);
-}
-
-void TMainForm::CreateTabWebPanels(int tabIndex)
-{
-    if (!WebPanels || !m_ctx.WebPanelsOn) // no engine where nobody asked for it (window tests)
-        return;
-    WebPanels->panelsOfTab(-1).front()->EnsureView();
-    if (tabIndex < 0 || tabIndex > 5)
-        return;
-    for (WebPanel *p : WebPanels->panelsOfTab(tabIndex))
-        p->EnsureView();
 }

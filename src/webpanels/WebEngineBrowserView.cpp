@@ -110,6 +110,11 @@ WebEngineBrowserView::WebEngineBrowserView(IShell *shell, QWidget *parent) : QWe
 {
     auto *page = new PanelPage(shell, this);
     setPage(page);
+    m_discard.setSingleShot(true);
+    connect(&m_discard, &QTimer::timeout, this, [this] {
+        if (!this->page()->isVisible())
+            this->page()->setLifecycleState(QWebEnginePage::LifecycleState::Discarded);
+    });
     setContextMenuPolicy(Qt::NoContextMenu);
     // The engine reports top documents only: frames have no events of their own here.
     connect(page, &QWebEnginePage::loadingChanged, this, [this](const QWebEngineLoadingInfo &info) {
@@ -165,6 +170,33 @@ bool WebEngineBrowserView::eventFilter(QObject *o, QEvent *e)
     return QWebEngineView::eventFilter(o, e);
 }
 
+void WebEngineBrowserView::showEvent(QShowEvent *e)
+{
+    QWebEngineView::showEvent(e); // the page is visible again
+    m_discard.stop();
+    if (page()->lifecycleState() != QWebEnginePage::LifecycleState::Active)
+        page()->setLifecycleState(QWebEnginePage::LifecycleState::Active);
+}
+
+void WebEngineBrowserView::hideEvent(QHideEvent *e)
+{
+    QWebEngineView::hideEvent(e);
+    // A minimised window hides its widgets without making them invisible: the page
+    // is told itself, since the engine freezes only pages nobody can see.
+    page()->setVisible(false);
+    rest();
+}
+
+void WebEngineBrowserView::rest()
+{
+    if (page()->isVisible())
+        return;
+    if (page()->lifecycleState() == QWebEnginePage::LifecycleState::Active)
+        page()->setLifecycleState(QWebEnginePage::LifecycleState::Frozen);
+    m_discard.setInterval(DiscardAfterMs);
+    m_discard.start();
+}
+
 WebEngineBrowserView::~WebEngineBrowserView()
 {
     OnNavigateComplete = nullptr;
@@ -174,12 +206,17 @@ WebEngineBrowserView::~WebEngineBrowserView()
 
 void WebEngineBrowserView::Navigate(const QString &address)
 {
+    // A panel navigates only while shown; a page asked to work is woken first.
+    if (page()->lifecycleState() != QWebEnginePage::LifecycleState::Active)
+        page()->setLifecycleState(QWebEnginePage::LifecycleState::Active);
     const QUrl url = address.isEmpty() ? QUrl(QStringLiteral("about:blank")) : QUrl::fromUserInput(address);
     load(url);
 }
 
 void WebEngineBrowserView::Refresh()
 {
+    if (page()->lifecycleState() != QWebEnginePage::LifecycleState::Active)
+        page()->setLifecycleState(QWebEnginePage::LifecycleState::Active);
     reload();
 }
 

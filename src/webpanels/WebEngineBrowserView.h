@@ -2,6 +2,7 @@
 // The real browser of a web panel: a web engine view on the one shared profile.
 #include "webpanels/BrowserView.h"
 
+#include <QTimer>
 #include <QWebEngineView>
 
 class IShell;
@@ -25,7 +26,18 @@ public:
 
     bool isSilent() const;
 
+    // Out of sight the page is frozen at once (no script, no drawing) and discarded
+    // after this long (its renderer memory freed); shown again, it comes back, a
+    // discarded page by loading anew.
+    int DiscardAfterMs = 60000;
+
 protected:
     bool event(QEvent *e) override;
     bool eventFilter(QObject *o, QEvent *e) override;
+    void showEvent(QShowEvent *e) override;
+    void hideEvent(QHideEvent *e) override;
+
+private:
+    void rest();
+    QTimer m_discard;
 };

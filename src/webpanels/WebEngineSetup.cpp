@@ -26,6 +26,12 @@ QByteArray WebEngineChromiumFlags(const QByteArray &existing, bool runningAsRoot
     return flags.join(' ');
 }
 
+void PrepareWithoutWebEngine()
+{
+    if (!qEnvironmentVariableIsSet("QT_XCB_GL_INTEGRATION"))
+        qputenv("QT_XCB_GL_INTEGRATION", "none");
+}
+
 void PrepareWebEngine()
 {
     static bool flagsSet = false;

@@ -7,6 +7,11 @@
 WebPanel::WebPanel(const QString &name, QObject *parent) : QObject(parent), m_alive(std::make_shared<int>(0))
 {
     setObjectName(name);
+    m_release.setSingleShot(true);
+    connect(&m_release, &QTimer::timeout, this, [this] {
+        if (!m_shown)
+            dropView();
+    });
 }
 
 WebPanel::~WebPanel()
@@ -23,6 +28,7 @@ void WebPanel::SetRefresh(int intervalMs, const bool *flag)
 {
     m_timer = std::make_unique<QTimer>();
     m_timer->setInterval(intervalMs);
+    m_interval = intervalMs;
     m_refreshFlag = flag;
     connect(m_timer.get(), &QTimer::timeout, this, &WebPanel::RefreshTimerTick);
 }
@@ -38,30 +44,40 @@ void WebPanel::SetView(IBrowserView *view)
     m_view->OnDestroyed = [this] { m_view = nullptr; };
     if (Silent)
         m_view->SetSilent(true);
-    if (m_pending) {
-        m_pending = false;
-        m_view->Navigate(m_target);
-    }
+    sendPending();
 }
 
 void WebPanel::EnsureView()
 {
-    if (!m_view && m_factory)
-        SetView(m_factory());
+    if (m_view || !m_factory || !m_allowed || !m_shown)
+        return;
+    if (IBrowserView *v = m_factory())
+        SetView(v);
+}
+
+void WebPanel::sendPending()
+{
+    if (!m_view || !m_shown)
+        return;
+    if (m_pending) {
+        m_pending = false;
+        m_reloadPending = false;
+        m_view->Navigate(m_target);
+    } else if (m_reloadPending) {
+        m_reloadPending = false;
+        m_view->Refresh();
+    }
 }
 
 void WebPanel::Navigate(const QString &address)
 {
     m_target = address;
-    if (!m_view && CreateViewOnNavigate && m_factory) {
-        m_pending = true;
+    m_navigated = true;
+    m_pending = true;
+    if (!m_view && CreateViewOnNavigate)
         EnsureView(); // sends the pending navigation
-        return;
-    }
-    if (m_view)
-        m_view->Navigate(address);
     else
-        m_pending = true;
+        sendPending();
 }
 
 bool WebPanel::NavigateToFallback()
@@ -74,8 +90,73 @@ bool WebPanel::NavigateToFallback()
 
 void WebPanel::Reload()
 {
-    if (m_view)
+    if (!m_view)
+        return;
+    if (m_shown)
         m_view->Refresh();
+    else if (!m_pending)
+        m_reloadPending = true;
+}
+
+void WebPanel::SetShown(bool shown)
+{
+    if (m_shown == shown)
+        return;
+    m_shown = shown;
+    if (!shown) {
+        if (m_timer)
+            m_timer->stop(); // m_refreshDue keeps when the next reload falls due
+        if (m_view && m_dispose && ReleaseAfterMs > 0)
+            m_release.start(ReleaseAfterMs);
+        return;
+    }
+    m_release.stop();
+    if (!m_view && CreateViewOnNavigate && m_pending)
+        EnsureView();
+    else
+        sendPending();
+    if (m_timer && m_refreshStarted) {
+        if (m_refreshDue.hasExpired())
+            RefreshTimerTick();
+        else
+            m_timer->start(int(m_refreshDue.remainingTime()));
+    }
+}
+
+void WebPanel::SetViewsAllowed(bool allowed)
+{
+    if (m_allowed == allowed)
+        return;
+    m_allowed = allowed;
+    if (!allowed) {
+        dropView();
+        return;
+    }
+    if (CreateViewOnNavigate && m_pending)
+        EnsureView();
+}
+
+void WebPanel::dropView()
+{
+    if (m_timer)
+        m_timer->stop();
+    m_refreshStarted = false; // the next completed page starts it again
+    if (m_view) {
+        IBrowserView *v = m_view;
+        m_view = nullptr;
+        v->OnNavigateComplete = nullptr;
+        v->OnDocumentComplete = nullptr;
+        v->OnNavigateError = nullptr;
+        v->OnDestroyed = nullptr;
+        if (m_dispose)
+            m_dispose(v);
+    }
+    m_pending = m_navigated; // shown again from the start when browsers come back
+    m_reloadPending = false;
+    if (!m_coverVisible) {
+        m_coverVisible = true;
+        emit coverShown();
+    }
 }
 
 void WebPanel::NavigateComplete()
@@ -104,8 +185,16 @@ void WebPanel::bodyMarginDone(bool topDocument, bool hadBody)
         m_coverVisible = false;
         emit coverHidden();
     }
-    if (m_timer && m_refreshFlag && *m_refreshFlag && !m_timer->isActive())
-        m_timer->start();
+    if (m_timer && m_refreshFlag && *m_refreshFlag && !m_refreshStarted)
+        startRefresh();
+}
+
+void WebPanel::startRefresh()
+{
+    m_refreshStarted = true;
+    m_refreshDue = QDeadlineTimer(m_interval);
+    if (m_shown)
+        m_timer->start(m_interval);
 }
 
 void WebPanel::NavigateError()
@@ -116,6 +205,8 @@ void WebPanel::NavigateError()
 
 void WebPanel::RefreshTimerTick()
 {
+    if (m_timer && m_refreshStarted)
+        startRefresh(); // the next reload a full interval from now
     Reload();
     for (WebPanel *p : m_extraRefresh)
         p->Reload();

@@ -2,7 +2,10 @@
 // One embedded page: a browser behind a cover until its first completed top
 // document, an address, a local fallback page and an optional refresh timer.
 // The browser may be made later than the panel (a tab not yet shown); what the
-// panel was told to show meanwhile is shown once the browser exists.
+// panel was told to show meanwhile is shown once the browser exists. A panel out
+// of sight does no work: what it is told to show waits for the next show, and its
+// refresh timer pauses.
+#include <QDeadlineTimer>
 #include <QObject>
 #include <QString>
 #include <QTimer>
@@ -15,6 +18,7 @@ class WebPanel : public QObject {
     Q_OBJECT
 public:
     using ViewFactory = std::function<IBrowserView *()>;
+    using ViewDisposer = std::function<void(IBrowserView *)>;
 
     WebPanel(const QString &name, QObject *parent = nullptr);
     ~WebPanel() override;
@@ -27,21 +31,43 @@ public:
     bool Silent = true;    // made silent after each navigation
     // Optional refresh: the timer (disabled at start) starts at a completed top
     // document while *flag is set. Its tick reloads this panel and every extra target.
+    // It runs only while the panel is shown; a reload that fell due while it was out
+    // of sight comes at once when it is shown again.
     void SetRefresh(int intervalMs, const bool *flag);
     void AddRefreshTarget(WebPanel *other) { m_extraRefresh.push_back(other); }
     QTimer *RefreshTimer() const { return m_timer.get(); }
 
-    // The browser: either given at once or made on first need by the factory.
-    void SetViewFactory(ViewFactory f) { m_factory = std::move(f); }
+    // The browser: either given at once or made on first need by the factory (which
+    // may answer nullptr: not now). The disposer takes a made browser back when
+    // browsers are no longer allowed.
+    void SetViewFactory(ViewFactory f, ViewDisposer dispose = {})
+    {
+        m_factory = std::move(f);
+        m_dispose = std::move(dispose);
+    }
     void SetView(IBrowserView *view); // not owned
     // The browser is going away (its widget was destroyed first).
     void DetachView() { m_view = nullptr; }
     IBrowserView *View() const { return m_view; }
-    // Make the browser on the first navigation rather than waiting for EnsureView.
+    // Make the browser by itself, once shown with something to show, rather than
+    // waiting for EnsureView.
     bool CreateViewOnNavigate = false;
     bool HasView() const { return m_view != nullptr; }
-    // Makes the browser if it does not exist yet and sends it what is pending.
+    // Makes the browser (when allowed and shown) if it does not exist yet and sends
+    // it what is pending.
     void EnsureView();
+
+    // Whether the panel's place is on screen (its window shown, its tab current).
+    void SetShown(bool shown);
+    // Out of sight this long, the browser is given back to the disposer (its memory
+    // freed, the cover up again) and made anew when shown; 0 keeps it.
+    int ReleaseAfterMs = 0;
+    bool Shown() const { return m_shown; }
+    // Whether browsers may exist at all. Turned off, the browser is given back to
+    // the disposer and the cover comes back; turned on, a shown panel makes its
+    // browser again and shows what it was last told to.
+    void SetViewsAllowed(bool allowed);
+    bool ViewsAllowed() const { return m_allowed; }
 
     // ---- operations
     void NavigateToAddress() { Navigate(Address); }
@@ -65,16 +91,29 @@ public:
 
 signals:
     void coverHidden();
+    void coverShown();
 
 private:
     void bodyMarginDone(bool topDocument, bool hadBody);
+    void sendPending();
+    void startRefresh();
+    void dropView();
 
     IBrowserView *m_view = nullptr;
     ViewFactory m_factory;
+    ViewDisposer m_dispose;
     QString m_target;
-    bool m_pending = false; // a navigation the browser has not been sent yet
+    bool m_navigated = false;     // told to show m_target at least once
+    bool m_pending = false;       // a navigation the browser has not been sent yet
+    bool m_reloadPending = false; // a reload asked for while out of sight
+    bool m_shown = true;
+    bool m_allowed = true;
     bool m_coverVisible = true;
     std::unique_ptr<QTimer> m_timer;
+    int m_interval = 0;
+    bool m_refreshStarted = false; // started by a completed top document
+    QDeadlineTimer m_refreshDue;
+    QTimer m_release;
     const bool *m_refreshFlag = nullptr;
     std::vector<WebPanel *> m_extraRefresh;
     std::shared_ptr<int> m_alive; // guards late margin answers after destruction

@@ -9,9 +9,25 @@ class WebPanel;
 class TNoteWebPanels;
 struct TAppContext;
 
+// Whether panels may make browsers, for the whole program like the engine itself:
+// not from a main window's creation until its first paint (the window shows before
+// the engine starts), and never while the user's switch ([System] WebPanels) is off.
+namespace BrowserViews {
+bool Allowed();
+// Holds browsers back until window's first paint (or its end, unpainted).
+void HoldUntilFirstPaint(QWidget *window);
+// Off: every panel gives up its browser and shows its cover again.
+void SetSwitchOn(bool on);
+// Whether this run can have browsers at all (it started with the switch off and
+// so without the engine's graphics: turned on, the panels show at the next start).
+void SetEngineAvailable(bool available);
+bool EngineAvailable();
+} // namespace BrowserViews
+
 // clip: the visible area; cover: a child of clip or a sibling lying above it.
-// The browser (named like the panel) is made by the panel when it first needs it,
-// as a child of clip at browserRect. Links clicked in it open through shell.
+// The browser (named like the panel) is made by the panel once clip is on screen
+// and the panel has something to show, as a child of clip at browserRect; the
+// panel follows clip's showing and hiding. Links clicked in it open through shell.
 void AttachWebPanel(WebPanel *panel, QWidget *clip, QWidget *cover, const QRect &browserRect, IShell *shell);
 
 // For windows that hold a placeholder named like its cover (web1Panel, web2Panel):

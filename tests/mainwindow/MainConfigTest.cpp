@@ -13,6 +13,7 @@ TEST(MainConfig, FirstStartWithoutFileGivesEveryDefault)
     EXPECT_TRUE(v.ChimeOn);
     EXPECT_TRUE(v.CloseExits);
     EXPECT_TRUE(v.RepeatSound);
+    EXPECT_TRUE(v.ShowWebPanels);
     EXPECT_EQ(v.StyleName, QStringLiteral("beijing"));
     EXPECT_EQ(v.SkinDir, dir.path() + QStringLiteral("Skin/"));
     EXPECT_EQ(v.SignUpPageUrl, Vendor::Site + QStringLiteral("/do/reg.php"));
@@ -30,13 +31,14 @@ TEST(MainConfig, FlagsCompareWithZeroExactly)
         TestProgramDir dir;
         const QByteArray v(c.value);
         dir.writeFile(QStringLiteral("Config/MainConfig.ini"),
-                      "[System]\nAutorun=" + v + "\nClocktype=" + v + "\nClosetype=" + v + "\n[Music]\nClockMusic=\n"
+                      "[System]\nAutorun=" + v + "\nClocktype=" + v + "\nClosetype=" + v + "\nWebPanels=" + v + "\n[Music]\nClockMusic=\n"
                       "OffMusic=/x/off.mp3\nRepeat=" + v + "\n[Url]\ncweb=http://c\n");
         const TMainVars vars = LoadMainVars(dir.path());
         EXPECT_EQ(vars.AutorunOn, c.on) << c.value;
         EXPECT_EQ(vars.ChimeOn, c.on) << c.value;
         EXPECT_EQ(vars.CloseExits, c.on) << c.value;
         EXPECT_EQ(vars.RepeatSound, c.on) << c.value;
+        EXPECT_EQ(vars.ShowWebPanels, c.on) << c.value;
         EXPECT_EQ(vars.ClockMusicFile, dir.path() + QStringLiteral("Music/defult.wav")); // empty = missing
         EXPECT_EQ(vars.OffMusicFile, QStringLiteral("/x/off.mp3"));
         EXPECT_EQ(vars.SecondSiteUrl, QStringLiteral("http://c"));

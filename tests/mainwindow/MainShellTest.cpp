@@ -423,15 +423,13 @@ TEST(MainShell, NoTrayIconNoHiding)
         bool tray = false;
         form.TrayAvailable = [&] { return tray; };
         form.show();
-        ASSERT_TRUE(form.TrayTimer);
-        EXPECT_TRUE(form.TrayTimer->isActive());
         EXPECT_TRUE(form.WMSysCommand(SysCommand::ScMinimize));
         EXPECT_TRUE(form.isVisible());
         form.ShowFromTray();
         tray = true;
-        QMetaObject::invokeMethod(form.TrayTimer, "timeout");
+        for (int i = 0; i < 5; ++i) // the clock looks again every five seconds
+            form.SecondTick();
         EXPECT_TRUE(form.CnTrayIcon1->isVisible());
-        EXPECT_FALSE(form.TrayTimer->isActive());
         EXPECT_TRUE(form.WMSysCommand(SysCommand::ScMinimize));
         EXPECT_FALSE(form.isVisible());
     }
@@ -491,6 +489,57 @@ TEST(MainShell, CountdownTickWritesThroughTheRowHook)
                      [&](int row, const QString &text) { written << QString::number(row) + text; });
     form.TimeroutTimerTimer();
     EXPECT_EQ(written, QStringList{QStringLiteral("11天2:3:4")});
+}
+
+TEST(MainShell, OneClockWakesTheProgramAndWhatNobodySeesWaitsUntilShown)
+{
+    App app;
+    app.dir.writeFile(QStringLiteral("Music/Time/9.mp3"), "ID3");
+    {
+        TDataModule1 seed;
+        seed.ADOConnection1.setDatabaseFile(app.dir.databaseFile());
+        seed.ADOConnection1.Open();
+        TestTask t;
+        t.kind = QStringLiteral("计时");
+        t.tasktime = QStringLiteral("2026-12-12 10:03:04");
+        InsertTestTask(seed, t);
+    }
+    TMainForm form(app.ctx);
+    app.wire(form);
+    QList<QTimer *> running;
+    for (QTimer *t : form.findChildren<QTimer *>())
+        if (t->isActive())
+            running << t;
+    EXPECT_EQ(running, QList<QTimer *>{form.CheckTimer}) << "one wake-up a second for the whole window";
+    EXPECT_LE(form.CheckTimer->interval(), 1000);
+
+    // Hidden: the chime still sounds, the status bar and the countdown column wait.
+    app.clock.set(QDateTime(QDate(2026, 12, 11), QTime(9, 0, 0)));
+    form.SecondTick();
+    EXPECT_EQ(app.chime.played.size(), 1);
+    EXPECT_EQ(form.StatusPanel0->text(), QString());
+    EXPECT_EQ(form.TimeGridModel->remainingText(0), QString());
+
+    // Shown: the bar catches up at once, without a second chime; the countdown column
+    // only once its tab is shown.
+    form.show();
+    EXPECT_EQ(form.StatusPanel0->text(), QStringLiteral("现在时间:2026-12-11 09:00:00"));
+    EXPECT_EQ(app.chime.played.size(), 1);
+    app.clock.advanceSecs(1);
+    form.SecondTick();
+    EXPECT_EQ(form.StatusPanel0->text(), QStringLiteral("现在时间:2026-12-11 09:00:01"));
+    EXPECT_EQ(form.TimeGridModel->remainingText(0), QString());
+    form.sPageControl1->setCurrentWidget(form.sTabSheet4);
+    EXPECT_EQ(form.TimeGridModel->remainingText(0), QStringLiteral("1天1:3:3"));
+    app.clock.advanceSecs(1);
+    form.SecondTick();
+    EXPECT_EQ(form.TimeGridModel->remainingText(0), QStringLiteral("1天1:3:2"));
+
+    form.hide();
+    app.clock.advanceSecs(1);
+    form.SecondTick();
+    EXPECT_EQ(form.StatusPanel0->text(), QStringLiteral("现在时间:2026-12-11 09:00:02"));
+    EXPECT_EQ(form.TimeGridModel->remainingText(0), QStringLiteral("1天1:3:2"));
 }
 
 int main(int argc, char **argv)

@@ -48,8 +48,9 @@ struct Folder {
 QString checked(const TSystemsetForm &f)
 {
     QString s;
-    for (QRadioButton *b : {f.sRadioButton1, f.sRadioButton2, f.sRadioButton3, f.sRadioButton4, f.sRadioButton5,
-                            f.sRadioButton6})
+    for (QAbstractButton *b : std::initializer_list<QAbstractButton *>{
+             f.sRadioButton1, f.sRadioButton2, f.sRadioButton3, f.sRadioButton4, f.sRadioButton5, f.sRadioButton6,
+             f.sCheckBox1})
         s += b->isChecked() ? QLatin1Char('x') : QLatin1Char('.');
     s += f.RepeatCheckBox->isChecked() ? QLatin1Char('x') : QLatin1Char('.');
     return s;
@@ -60,19 +61,19 @@ TEST(SystemsetForm, ShowsTheStoredChoicesOnceAtCreation)
 {
     struct Case {
         QByteArray ini;
-        const char *shown; // x = selected, for buttons 1..6 and the repeat box
+        const char *shown; // x = selected, for buttons 1..6, the web panels box and the repeat box
     } cases[] = {
-        {QByteArray(), ".xx.x.x"}, // no settings file: no autostart, chime on, close exits, repeat
-        {"[System]\nAutorun=0\nClocktype=0\nClosetype=0\n[Music]\nRepeat=0\n", "x.x.x.x"},
-        {"[System]\nAutorun=1\nClocktype=1\nClosetype=1\n[Music]\nRepeat=1\n", ".x.x.x."},
-        {"[system]\nautorun=00\nclocktype=\nclosetype=yes\n[music]\nrepeat=no\n", ".x.x.x."}, // only "0" is the first choice
+        {QByteArray(), ".xx.x.xx"}, // no settings file: no autostart, chime on, close exits, web panels, repeat
+        {"[System]\nAutorun=0\nClocktype=0\nClosetype=0\nWebPanels=0\n[Music]\nRepeat=0\n", "x.x.x.xx"},
+        {"[System]\nAutorun=1\nClocktype=1\nClosetype=1\nWebPanels=1\n[Music]\nRepeat=1\n", ".x.x.x.."},
+        {"[system]\nautorun=00\nclocktype=\nclosetype=yes\nwebpanels=off\n[music]\nrepeat=no\n", ".x.x.x.."}, // only "0" is the first choice
     };
     for (const Case &c : cases) {
         Folder s(c.ini);
         TSystemsetForm form(s.ctx);
         EXPECT_EQ(checked(form), QString::fromLatin1(c.shown)) << c.ini.constData();
         EXPECT_EQ(form.windowTitle(), QStringLiteral("系统设置"));
-        EXPECT_EQ(form.size(), QSize(346, 234));
+        EXPECT_EQ(form.size(), QSize(346, 258));
         EXPECT_EQ(form.RepeatCheckBox->text(), QStringLiteral("提醒声音重复直到处理"));
         // later changes of the flags do not reach the buttons
         s.ctx.vars.ChimeOn = !s.ctx.vars.ChimeOn;
@@ -85,14 +86,16 @@ TEST(SystemsetForm, RestoreDefaultsThenOkStoresAutorunOnChimeOnCloseMinimises)
     Folder s;
     TSystemsetForm form(s.ctx);
     form.RepeatCheckBox->setChecked(false);
+    form.sCheckBox1->setChecked(false);
     form.Button3->click();
-    EXPECT_EQ(checked(form), QStringLiteral("x.x..xx"));
+    EXPECT_EQ(checked(form), QStringLiteral("x.x..xxx"));
     EXPECT_EQ(s.key("Autorun"), QStringLiteral("<none>")); // nothing stored before 确定
     form.Button1->click();
     EXPECT_EQ(s.key("Autorun"), QStringLiteral("0"));
     EXPECT_EQ(s.key("Clocktype"), QStringLiteral("0"));
     EXPECT_EQ(s.key("Closetype"), QStringLiteral("1"));
     EXPECT_EQ(s.key("Repeat", "Music"), QStringLiteral("0"));
+    EXPECT_EQ(s.key("WebPanels"), QStringLiteral("0"));
     EXPECT_TRUE(s.ctx.vars.ChimeOn);
     EXPECT_FALSE(s.ctx.vars.CloseExits); // the next close hides
     EXPECT_TRUE(s.ctx.vars.RepeatSound);
@@ -105,12 +108,15 @@ TEST(SystemsetForm, RestoreDefaultsThenOkStoresAutorunOnChimeOnCloseMinimises)
     form.sRadioButton4->setChecked(true);
     form.sRadioButton5->setChecked(true);
     form.RepeatCheckBox->setChecked(false);
+    form.sCheckBox1->setChecked(false);
     form.Button1->click();
     EXPECT_EQ(s.key("Repeat", "Music"), QStringLiteral("1"));
     EXPECT_FALSE(s.ctx.vars.RepeatSound); // the next reminder plays once
     EXPECT_EQ(s.key("Autorun"), QStringLiteral("1"));
     EXPECT_EQ(s.key("Clocktype"), QStringLiteral("1"));
     EXPECT_EQ(s.key("Closetype"), QStringLiteral("0"));
+    EXPECT_EQ(s.key("WebPanels"), QStringLiteral("1"));
+    EXPECT_FALSE(s.ctx.vars.ShowWebPanels);
     EXPECT_FALSE(s.ctx.vars.ChimeOn);
     EXPECT_TRUE(s.ctx.vars.CloseExits);
     EXPECT_FALSE(Autostart::HasEntry());
@@ -131,7 +137,7 @@ TEST(SystemsetForm, CancelStoresNothingAndKeepsTheChoicesShown)
     EXPECT_TRUE(s.ctx.vars.CloseExits);
     EXPECT_FALSE(Autostart::HasEntry());
     EXPECT_EQ(s.key("Repeat", "Music"), QStringLiteral("<none>"));
-    EXPECT_EQ(checked(form), QStringLiteral("x.x..xx")); // shown so the next time it opens
+    EXPECT_EQ(checked(form), QStringLiteral("x.x..xxx")); // shown so the next time it opens
 }
 
 TEST(SystemSettings, TheKeyIsStoredEvenWhenTheLoginEntryCannotBeWritten)

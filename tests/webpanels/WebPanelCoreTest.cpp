@@ -9,6 +9,9 @@
 #include "webpanels/WindowPanels.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QThread>
 #include <QTimer>
 #include <gtest/gtest.h>
 #include <map>
@@ -316,6 +319,118 @@ TEST(NoteWebPanels, AfterTheUpperErrorTheTimerNeverStarts)
     EXPECT_EQ(upper.navigated.size(), 1);
     lower.load(true);
     EXPECT_FALSE(note.WebBrowser1->RefreshTimer()->isActive());
+}
+
+TEST(WebPanelRest, OutOfSightNothingIsSentAndTheRefreshTimerPauses)
+{
+    bool refreshOn = true;
+    WebPanel p(QStringLiteral("MainWebBrowser1"));
+    p.SetRefresh(120000, &refreshOn);
+    FakeBrowserView v;
+    p.SetView(&v);
+    p.SetShown(false);
+    p.Navigate(QStringLiteral("a"));
+    EXPECT_TRUE(v.navigated.isEmpty());
+    p.Navigate(QStringLiteral("b")); // only the last one matters
+    p.SetShown(true);
+    EXPECT_EQ(v.navigated, QStringList{"b"});
+
+    v.load(true);
+    ASSERT_TRUE(p.RefreshTimer()->isActive());
+    p.SetShown(false);
+    EXPECT_FALSE(p.RefreshTimer()->isActive());
+    p.Reload(); // asked while hidden: done once, on show
+    p.Reload();
+    EXPECT_EQ(v.refreshes, 0);
+    p.SetShown(true);
+    EXPECT_EQ(v.refreshes, 1);
+    EXPECT_TRUE(p.RefreshTimer()->isActive()); // not due yet: goes on with the time left
+
+    // A reload that fell due while hidden comes at once on show, then a full interval.
+    WebPanel q(QStringLiteral("MainWebBrowser3"));
+    q.SetRefresh(20, &refreshOn);
+    FakeBrowserView w;
+    q.SetView(&w);
+    q.Navigate(QStringLiteral("c"));
+    w.load(true);
+    q.SetShown(false);
+    QThread::msleep(40);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(w.refreshes, 0);
+    q.SetShown(true);
+    EXPECT_EQ(w.refreshes, 1);
+    EXPECT_EQ(q.RefreshTimer()->interval(), 20);
+}
+
+TEST(WebPanelRest, BrowsersAreMadeOnlyShownAndAllowedAndGiveWayWhenNoLongerAllowed)
+{
+    std::vector<std::unique_ptr<FakeBrowserView>> made;
+    std::vector<IBrowserView *> disposed;
+    WebPanel p(QStringLiteral("WebBrowser1"));
+    p.CreateViewOnNavigate = true;
+    p.SetViewFactory(
+        [&]() -> IBrowserView * {
+            made.push_back(std::make_unique<FakeBrowserView>());
+            return made.back().get();
+        },
+        [&](IBrowserView *v) { disposed.push_back(v); });
+    int coversShown = 0;
+    QObject::connect(&p, &WebPanel::coverShown, [&] { ++coversShown; });
+
+    p.SetViewsAllowed(false);
+    p.SetShown(false);
+    p.Navigate(QStringLiteral("a"));
+    p.SetViewsAllowed(true);
+    EXPECT_TRUE(made.empty()); // allowed, but out of sight
+    p.SetShown(true);
+    ASSERT_EQ(made.size(), 1u);
+    EXPECT_EQ(made[0]->navigated, QStringList{"a"});
+    made[0]->load(true);
+    EXPECT_FALSE(p.CoverVisible());
+
+    p.SetViewsAllowed(false);
+    EXPECT_FALSE(p.HasView());
+    EXPECT_EQ(disposed, std::vector<IBrowserView *>{made[0].get()});
+    EXPECT_TRUE(p.CoverVisible());
+    EXPECT_EQ(coversShown, 1);
+    p.NavigateToAddress(); // nothing made while not allowed
+    p.Navigate(QStringLiteral("b"));
+    EXPECT_EQ(made.size(), 1u);
+    p.SetViewsAllowed(true); // a new browser, showing what the panel was last told
+    ASSERT_EQ(made.size(), 2u);
+    EXPECT_EQ(made[1]->navigated, QStringList{"b"});
+    EXPECT_TRUE(made[1]->silent);
+
+    // Out of sight long enough, the browser goes too; shown again, a new one comes.
+    p.ReleaseAfterMs = 20;
+    made[1]->load(true);
+    p.SetShown(false);
+    p.SetShown(true); // back in time: kept
+    p.SetShown(false);
+    QThread::msleep(40);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(p.HasView());
+    EXPECT_EQ(disposed.size(), 2u);
+    EXPECT_TRUE(p.CoverVisible());
+    p.SetShown(true);
+    ASSERT_EQ(made.size(), 3u);
+    EXPECT_EQ(made[2]->navigated, QStringList{"b"});
+}
+
+TEST(LocalPages, RestBetweenTipsWithNothingAnimated)
+{
+    const QDir ads(QStringLiteral(CORVINA_ASSETS_DIR "/AD/Ads"));
+    const QStringList pages = ads.entryList(QDir::Files);
+    EXPECT_EQ(pages.size(), 18);
+    for (const QString &name : pages) {
+        QFile f(ads.filePath(name));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << name.toStdString();
+        const QString page = QString::fromUtf8(f.readAll());
+        // Each of these keeps the engine drawing (or waking) for as long as the page is shown.
+        for (const char *busy : {"setInterval", "requestAnimationFrame", "transition", "animation", "@keyframes",
+                                 "<marquee", "<video", "<audio", "http://", "https://"})
+            EXPECT_FALSE(page.contains(QLatin1String(busy))) << name.toStdString() << ": " << busy;
+    }
 }
 
 TEST(WebEngineFlags, OneRendererAndNoSandboxOnlyForRoot)

@@ -17,7 +17,10 @@
 #include <QFrame>
 #include <QTabWidget>
 #include <QTest>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTimer>
+#include <QWebEnginePage>
 #include <QWebEngineView>
 #include <gtest/gtest.h>
 #include <functional>
@@ -128,7 +131,18 @@ TEST(WebEnginePanel, AFailingAddressFallsBackToTheLocalPageWhichLoadsOffscreen)
     EXPECT_EQ(shell.opened, QStringList{QStringLiteral("http://127.0.0.1:1/win0")});
 }
 
-TEST(MainFormWebPanels, PanelsSitOnTheirTabsAndBrowsersAreMadePerTab)
+QStringList viewNames(const QWidget &w)
+{
+    QStringList made;
+    for (auto *v : w.findChildren<QWebEngineView *>())
+        made << v->objectName();
+    made.sort();
+    return made;
+}
+
+using Life = QWebEnginePage::LifecycleState;
+
+TEST(MainFormWebPanels, BrowsersComeAfterTheFirstPaintPerTabAndRestOutOfSight)
 {
     TestProgramDir dir;
     FixedClock clock{QDateTime(QDate(2026, 12, 11), QTime(8, 0))};
@@ -158,19 +172,115 @@ TEST(MainFormWebPanels, PanelsSitOnTheirTabsAndBrowsersAreMadePerTab)
         EXPECT_EQ(clip->parentWidget(), s.tab < 0 ? static_cast<QWidget *>(&form) : tabs[s.tab]) << s.cover;
     }
     EXPECT_EQ(form.findChild<QFrame *>(QStringLiteral("web2Panel"))->parentWidget(), form.BannerArea);
-    // Nothing of the engine before the window is painted.
-    EXPECT_TRUE(form.findChildren<QWebEngineView *>().isEmpty());
 
+    // A window made and shown, not yet painted: nothing of the engine.
     form.sPageControl1->setCurrentIndex(2); // 闹钟任务
-    QStringList made;
-    for (auto *v : form.findChildren<QWebEngineView *>())
-        made << v->objectName();
-    made.sort();
-    EXPECT_EQ(made, (QStringList{"ClockWebBrowser1", "ClockWebBrowser2", "ClockWebBrowser3", "ClockWebBrowsercomm",
-                                 "allWebBrowser1"}));
-    auto *clock1 = form.findChild<QWebEngineView *>(QStringLiteral("ClockWebBrowser1"));
+    form.show();
+    EXPECT_TRUE(viewNames(form).isEmpty());
+    EXPECT_FALSE(BrowserViews::Allowed());
+    ASSERT_TRUE(waitFor([&] { return !viewNames(form).isEmpty(); })) << "no browser after the first paint";
+    EXPECT_EQ(viewNames(form), (QStringList{"ClockWebBrowser1", "ClockWebBrowser2", "ClockWebBrowser3",
+                                            "ClockWebBrowsercomm", "allWebBrowser1"}));
+    auto *clock1 = form.findChild<WebEngineBrowserView *>(QStringLiteral("ClockWebBrowser1"));
     EXPECT_EQ(clock1->geometry(), MainPanelGeometry(PanelSize::P468x60, 2).browser);
     EXPECT_TRUE(waitFor([&] { return clock1->url() == QUrl(QStringLiteral("about:blank")); }));
+
+    // Another tab: its browsers are made, the alarm tab's rest (frozen, later discarded).
+    for (auto *v : form.findChildren<WebEngineBrowserView *>())
+        v->DiscardAfterMs = 200;
+    form.sPageControl1->setCurrentIndex(0);
+    EXPECT_EQ(viewNames(form).size(), 9);
+    EXPECT_EQ(clock1->page()->lifecycleState(), Life::Frozen);
+    auto *banner = form.findChild<WebEngineBrowserView *>(QStringLiteral("allWebBrowser1"));
+    EXPECT_EQ(banner->page()->lifecycleState(), Life::Active);
+    EXPECT_TRUE(waitFor([&] { return clock1->page()->lifecycleState() == Life::Discarded; }));
+    form.sPageControl1->setCurrentIndex(2);
+    EXPECT_EQ(clock1->page()->lifecycleState(), Life::Active);
+    EXPECT_TRUE(waitFor([&] { return clock1->url() == QUrl(QStringLiteral("about:blank")); }));
+
+    // The window hidden to the tray: every page rests; shown again, the shown ones wake.
+    form.hide();
+    for (auto *v : form.findChildren<WebEngineBrowserView *>())
+        EXPECT_NE(v->page()->lifecycleState(), Life::Active) << v->objectName().toStdString();
+    form.show();
+    EXPECT_EQ(clock1->page()->lifecycleState(), Life::Active);
+    EXPECT_EQ(banner->page()->lifecycleState(), Life::Active);
+
+    // The switch off: no browser anywhere and every cover back; on: the shown tab's again.
+    BrowserViews::SetSwitchOn(false);
+    EXPECT_TRUE(waitFor([&] { return viewNames(form).isEmpty(); }));
+    EXPECT_TRUE(form.findChild<QFrame *>(QStringLiteral("Clockad1Panel"))->isVisible());
+    EXPECT_TRUE(form.findChild<QFrame *>(QStringLiteral("web2Panel"))->isVisible());
+    BrowserViews::SetSwitchOn(true);
+    EXPECT_EQ(viewNames(form), (QStringList{"ClockWebBrowser1", "ClockWebBrowser2", "ClockWebBrowser3",
+                                            "ClockWebBrowsercomm", "allWebBrowser1"}));
+}
+
+TEST(MainFormWebPanels, TheNotesBrowsersWaitForTheMainWindowsFirstPaint)
+{
+    TestProgramDir dir;
+    FixedClock clock{QDateTime(QDate(2026, 12, 11), QTime(8, 0))};
+    TDataModule1 dm;
+    TActiveTaskList list;
+    TAppContext ctx;
+    ctx.vars = LoadMainVars(dir.path());
+    ctx.clock = &clock;
+    ctx.data = &dm;
+    ctx.activeList = &list;
+    ctx.WebPanelsOn = true;
+    ctx.AdConfig.Todayad1url = ctx.AdConfig.Todayformurl = QStringLiteral("about:blank");
+    TMainForm form(ctx);
+
+    // As at start-up: the note is made after the main window and shown before it paints.
+    QWidget note;
+    note.resize(500, 120);
+    auto *lower = new QFrame(&note);
+    lower->setObjectName(QStringLiteral("web1Panel"));
+    lower->setGeometry(0, 60, 466, 59);
+    auto *upper = new QFrame(&note);
+    upper->setObjectName(QStringLiteral("web2Panel"));
+    upper->setGeometry(0, 0, 360, 30);
+    InstallNoteWebPanels(lower, upper, ctx)->NavigateAll();
+    note.show();
+    QEventLoop wait;
+    QTimer::singleShot(300, &wait, &QEventLoop::quit);
+    wait.exec();
+    EXPECT_TRUE(viewNames(note).isEmpty());
+
+    form.show();
+    ASSERT_TRUE(waitFor([&] { return viewNames(note).size() == 2; }));
+    EXPECT_FALSE(viewNames(form).isEmpty());
+}
+
+TEST(WebEnginePanel, APageThatNeverFinishesRestsOnceItsWindowIsHidden)
+{
+    // An address that accepts the connection and never answers: the page loads for ever.
+    QTcpServer hang;
+    ASSERT_TRUE(hang.listen(QHostAddress::LocalHost));
+    QList<QTcpSocket *> held;
+    QObject::connect(&hang, &QTcpServer::newConnection, [&] {
+        while (QTcpSocket *s = hang.nextPendingConnection())
+            held << s;
+    });
+    TAppContext ctx;
+    ctx.AdConfig.Todayad1url = QStringLiteral("http://127.0.0.1:%1/slow").arg(hang.serverPort());
+    QWidget window;
+    window.resize(484, 80);
+    auto *cover = new QFrame(&window);
+    cover->setObjectName(QStringLiteral("web1Panel"));
+    cover->setGeometry(8, 8, 468, 60);
+    WebPanel *panel = InstallAlertWebPanel(cover, ctx);
+    window.show();
+    panel->NavigateToAddress();
+    auto *view = window.findChild<WebEngineBrowserView *>(QStringLiteral("WebBrowser1"));
+    ASSERT_TRUE(view);
+    ASSERT_TRUE(waitFor([&] { return !held.isEmpty(); })) << "the page never asked";
+    view->DiscardAfterMs = 100;
+    window.hide();
+    EXPECT_EQ(view->page()->lifecycleState(), QWebEnginePage::LifecycleState::Frozen);
+    EXPECT_TRUE(waitFor([&] { return view->page()->lifecycleState() == QWebEnginePage::LifecycleState::Discarded; }));
+    window.show();
+    EXPECT_EQ(view->page()->lifecycleState(), QWebEnginePage::LifecycleState::Active);
 }
 
 int main(int argc, char **argv)

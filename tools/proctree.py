@@ -1,0 +1,170 @@
+#!/usr/bin/env python3
+"""Cost figures of a running program and every process it started.
+
+  proctree.py idle PID SECONDS [LABEL]   CPU, wake-ups and unique memory over SECONDS
+  proctree.py memory PID [LABEL]         unique memory now
+
+CPU is user + system time from /proc/<pid>/stat summed over the process tree
+(children reaped meanwhile are counted through their parent's cutime/cstime),
+as a percentage of one core. Wake-ups are context switches (voluntary and
+involuntary) summed over every thread of the tree, per second; the main
+thread's own are given apart. Unique memory is the number of distinct resident
+physical pages of the whole tree read from /proc/<pid>/pagemap, so a shared
+library or a page shared between the engine's processes counts once. Reading
+page frame numbers needs root.
+"""
+import os
+import struct
+import sys
+import time
+
+PAGE = os.sysconf("SC_PAGE_SIZE")
+HZ = os.sysconf("SC_CLK_TCK")
+
+
+def stat_fields(pid):
+    with open("/proc/%d/stat" % pid) as f:
+        s = f.read()
+    # the command name may hold blanks and parentheses: split after the last ")"
+    return s[s.rindex(")") + 2:].split()
+
+
+def tree(root):
+    children = {}
+    for name in os.listdir("/proc"):
+        if not name.isdigit():
+            continue
+        try:
+            ppid = int(stat_fields(int(name))[1])
+        except (OSError, ValueError):
+            continue
+        children.setdefault(ppid, []).append(int(name))
+    out, todo = [], [root]
+    while todo:
+        p = todo.pop()
+        out.append(p)
+        todo.extend(children.get(p, []))
+    return out
+
+
+def cpu_ticks(pids):
+    total = 0
+    for p in pids:
+        try:
+            f = stat_fields(p)
+        except OSError:
+            continue
+        # utime, stime, cutime, cstime (fields 14-17)
+        total += sum(int(x) for x in f[11:15])
+    return total
+
+
+def switches(pid):
+    """{tid: voluntary + involuntary context switches} of one process."""
+    out = {}
+    try:
+        tids = os.listdir("/proc/%d/task" % pid)
+    except OSError:
+        return out
+    for t in tids:
+        n = 0
+        try:
+            with open("/proc/%d/task/%s/status" % (pid, t)) as f:
+                for line in f:
+                    if line.startswith(("voluntary_ctxt_switches", "nonvoluntary_ctxt_switches")):
+                        n += int(line.split()[1])
+        except OSError:
+            continue
+        out[(pid, int(t))] = n
+    return out
+
+
+def all_switches(pids):
+    out = {}
+    for p in pids:
+        out.update(switches(p))
+    return out
+
+
+def switch_delta(a, b):
+    # a thread born meanwhile counts from 0; one that ended is lost (counted up to a)
+    return sum(n - a.get(k, 0) for k, n in b.items())
+
+
+def unique_pages(pids):
+    frames = set()
+    swapped = 0
+    for p in pids:
+        try:
+            with open("/proc/%d/smaps" % p) as f:
+                smaps = f.read().splitlines()
+            pm = open("/proc/%d/pagemap" % p, "rb")
+        except OSError:
+            continue
+        ranges, cur = [], None
+        for line in smaps:
+            head = line.split(None, 1)[0]
+            if "-" in head and not head.endswith(":"):
+                a, b = (int(x, 16) for x in head.split("-"))
+                cur = [a, b, 0]
+                ranges.append(cur)
+            elif head in ("Rss:", "Swap:") and cur is not None:
+                cur[2] += int(line.split()[1])
+        with pm:
+            for a, b, kb in ranges:
+                if kb == 0:
+                    continue
+                try:
+                    pm.seek(a // PAGE * 8)
+                    data = pm.read((b - a) // PAGE * 8)
+                except OSError:
+                    continue
+                for (v,) in struct.iter_unpack("<Q", data):
+                    if v >> 63 & 1:
+                        frames.add(v & ((1 << 55) - 1))
+                    elif v >> 62 & 1:
+                        swapped += 1
+    return len(frames) + swapped
+
+
+def describe(pids):
+    lines = []
+    for p in pids:
+        try:
+            with open("/proc/%d/cmdline" % p, "rb") as f:
+                cmd = f.read().replace(b"\0", b" ").decode(errors="replace").strip()
+        except OSError:
+            continue
+        ptype = ""
+        for part in cmd.split():
+            if part.startswith("--type="):
+                ptype = part[7:]
+        lines.append("%d %s" % (p, ptype or os.path.basename(cmd.split(" ")[0])))
+    return ", ".join(lines)
+
+
+def main():
+    mode, pid = sys.argv[1], int(sys.argv[2])
+    if mode == "memory":
+        label = sys.argv[3] if len(sys.argv) > 3 else "now"
+        pids = tree(pid)
+        mb = unique_pages(pids) * PAGE / 1048576
+        print("%s: unique memory %.1f MB over %d processes (%s)" % (label, mb, len(pids), describe(pids)))
+        return
+    secs = float(sys.argv[3])
+    label = sys.argv[4] if len(sys.argv) > 4 else "idle"
+    pids = tree(pid)
+    t0, s0, m0, w0 = cpu_ticks(pids), all_switches(pids), switches(pid).get((pid, pid), 0), time.time()
+    time.sleep(secs)
+    pids1 = tree(pid)
+    t1, s1, m1, w1 = cpu_ticks(set(pids) | set(pids1)), all_switches(pids1), switches(pid).get((pid, pid), 0), time.time()
+    el = w1 - w0
+    cpu = (t1 - t0) / HZ
+    mb = unique_pages(pids1) * PAGE / 1048576
+    print("%s: CPU %.2f s in %.1f s = %.3f %% of one core; wake-ups %.2f /s over the tree, %.2f /s main thread; "
+          "unique memory %.1f MB over %d processes"
+          % (label, cpu, el, 100 * cpu / el, switch_delta(s0, s1) / el, (m1 - m0) / el, mb, len(pids1)))
+
+
+if __name__ == "__main__":
+    main()
