@@ -8,6 +8,7 @@
 #include "scheduler/MissedReminders.h"
 #include "scheduler/Overdue.h"
 #include "scheduler/StatusTicker.h"
+#include "webpanels/WebPanelWidgets.h"
 
 #include <QCloseEvent>
 #include <QColor>
@@ -54,6 +55,12 @@ TMainForm::TMainForm(TAppContext &ctx, QWidget *parent)
       m_ctx(ctx)
 {
     setObjectName(QStringLiteral("MainForm"));
+    if (m_ctx.WebPanelsOn) {
+        // The window shows before the engine starts: no browser anywhere (the alert
+        // strip's included, made with the scheduler below) until its first paint.
+        BrowserViews::HoldUntilFirstPaint(this);
+        BrowserViews::SetSwitchOn(m_ctx.vars.ShowWebPanels);
+    }
     buildFrame();
     FormCreate();
     FitToScreen();

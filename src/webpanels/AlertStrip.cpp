@@ -3,6 +3,7 @@
 #include "mainwindow/AppContext.h"
 #include "webpanels/WebEngineBrowserView.h"
 #include "webpanels/WebPanel.h"
+#include "webpanels/WebPanelWidgets.h"
 #include "webpanels/WindowPanels.h"
 
 #include <QEvent>
@@ -34,15 +35,21 @@ TAlertStrip::TAlertStrip(const TAppContext &ctx, QObject *parent)
         // shifted and enlarged so the page's border falls outside the strip
         view->setGeometry(0, -3, StripWidth + 22, StripHeight + 20);
         view->show();
-        QObject::connect(view, &QObject::destroyed, panel, [panel] { panel->DetachView(); });
+        QObject::connect(view, &QObject::destroyed, panel, [panel, gone = static_cast<IBrowserView *>(view)] {
+            if (panel->View() == gone)
+                panel->DetachView();
+        });
         return view;
-    });
+    }, [](IBrowserView *view) { static_cast<WebEngineBrowserView *>(view)->deleteLater(); });
     connect(m_panel, &WebPanel::coverHidden, this, [this] {
         if (m_holder)
             m_holder->hide();
     });
-    // Loaded while parked: the page's drawing surface exists before any alert shows.
-    m_panel->EnsureView();
+    // Loaded while parked, so the page's drawing surface exists before any alert shows;
+    // but like every browser only after the main window's first paint and with the
+    // panels switched on (until then the navigation waits and the cover shows).
+    m_panel->CreateViewOnNavigate = true;
+    BrowserViews::Follow(m_panel);
     m_panel->NavigateToAddress();
 }
 

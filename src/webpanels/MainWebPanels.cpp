@@ -11,11 +11,6 @@ void TMainForm::setupWebPanels()
     const QString &programDir = m_ctx.vars.ProgramDir;
     m_ctx.AdConfig = ReadAdConfig(m_ctx.vars.DataDir);
     WebPanels = new TMainWebPanelSet(programDir, m_ctx.AdConfig, this);
-    if (m_ctx.WebPanelsOn) {
-        // The window shows before the engine starts: no browser anywhere until its first paint.
-        BrowserViews::HoldUntilFirstPaint(this);
-        BrowserViews::SetSwitchOn(m_ctx.vars.ShowWebPanels);
-    }
 
     QWidget *const tabs[6] = {sTabSheet1, sTabSheet2, sTabSheet3, sTabSheet4, sTabSheet5, sTabSheet6};
     for (size_t i = 0; i < WebPanels->panels().size(); ++i) {

@@ -138,6 +138,12 @@ bool BrowserViews::EngineAvailable()
     return ViewGate::instance()->engine();
 }
 
+void BrowserViews::Follow(WebPanel *panel)
+{
+    panel->SetViewsAllowed(BrowserViews::Allowed());
+    QObject::connect(ViewGate::instance(), &ViewGate::changed, panel, &WebPanel::SetViewsAllowed);
+}
+
 void AttachWebPanel(WebPanel *panel, QWidget *clip, QWidget *cover, const QRect &browserRect, IShell *shell)
 {
     QPointer<QWidget> coverGuard(cover);
@@ -168,8 +174,7 @@ void AttachWebPanel(WebPanel *panel, QWidget *clip, QWidget *cover, const QRect 
         [](IBrowserView *view) { static_cast<WebEngineBrowserView *>(view)->deleteLater(); });
     panel->SetShown(clip->isVisible());
     new ShownWatcher(panel, clip);
-    panel->SetViewsAllowed(BrowserViews::Allowed());
-    QObject::connect(ViewGate::instance(), &ViewGate::changed, panel, &WebPanel::SetViewsAllowed);
+    BrowserViews::Follow(panel);
 }
 
 void InstallWebPanel(QWidget *placeholder, WebPanel *panel, IShell *shell, const QRect &browserRect)

@@ -22,6 +22,9 @@ void SetSwitchOn(bool on);
 // so without the engine's graphics: turned on, the panels show at the next start).
 void SetEngineAvailable(bool available);
 bool EngineAvailable();
+// The panel makes its browser only while browsers are allowed (after the main window's
+// first paint, with the switch on) and gives it up when they no longer are.
+void Follow(WebPanel *panel);
 } // namespace BrowserViews
 
 // clip: the visible area; cover: a child of clip or a sibling lying above it.
