@@ -94,102 +94,81 @@ void showRefusal(QWidget *field, const QString &text)
 {
     QToolTip::showText(field->mapToGlobal(QPoint(0, field->height())), text, field);
 }
+
+
+// What differs between a date and a time: how the text is read, and its name.
+bool takeValue(QDateEdit *e, const QString &text)
+{
+    const QDate d = QDate::fromString(text, e->displayFormat());
+    if (!d.isValid() || d < e->minimumDate() || d > e->maximumDate())
+        return false;
+    if (d != e->date())
+        e->setDate(d);
+    return true;
+}
+bool takeValue(QTimeEdit *e, const QString &text)
+{
+    const QTime t = QTime::fromString(text, e->displayFormat());
+    if (!t.isValid())
+        return false;
+    if (t != e->time())
+        e->setTime(t);
+    return true;
+}
+QString shownValue(const QDateEdit *e) { return e->date().toString(e->displayFormat()); }
+QString shownValue(const QTimeEdit *e) { return e->time().toString(e->displayFormat()); }
+QString valueWord(const QDateEdit *) { return QStringLiteral("日期"); }
+QString valueWord(const QTimeEdit *) { return QStringLiteral("时间"); }
 } // namespace
 
-// ---- date
-
-TTypedDateEdit::TTypedDateEdit(QWidget *parent) : QDateEdit(parent)
+template <class Base>
+TTypedEdit<Base>::TTypedEdit(QWidget *parent) : Base(parent)
 {
-    setKeyboardTracking(false); // the field's own reading would "correct" a half-typed date
+    this->setKeyboardTracking(false); // the field's own reading would "correct" a half-typed value
 }
 
-bool TTypedDateEdit::take()
+template <class Base>
+bool TTypedEdit<Base>::take()
 {
-    QString text = lineEdit()->text();
+    QLineEdit *edit = this->lineEdit();
+    QString text = edit->text();
     if (m_typedInPart > 0) { // leaving in the middle of a part
-        rightAlignPart(text, lineEdit()->cursorPosition(), m_typedInPart);
+        rightAlignPart(text, edit->cursorPosition(), m_typedInPart);
         m_typedInPart = 0;
-        setRawText(lineEdit(), text);
+        setRawText(edit, text);
     }
-    const QDate d = QDate::fromString(text, displayFormat());
-    if (d.isValid() && d >= minimumDate() && d <= maximumDate()) {
+    if (takeValue(static_cast<Base *>(this), text)) {
         m_refusal.clear();
-        if (d != date())
-            setDate(d);
         return true;
     }
-    const QString kept = date().toString(displayFormat());
+    const QString kept = shownValue(static_cast<const Base *>(this));
     if (text != kept) {
-        m_refusal = QStringLiteral("“%1”不是有效的日期，已恢复为 %2").arg(text, kept);
+        m_refusal = QStringLiteral("“%1”不是有效的%2，已恢复为 %3").arg(text, valueWord(static_cast<const Base *>(this)), kept);
         showRefusal(this, m_refusal);
-        lineEdit()->setText(kept);
+        edit->setText(kept);
     }
     return false;
 }
 
-void TTypedDateEdit::keyPressEvent(QKeyEvent *e)
+template <class Base>
+void TTypedEdit<Base>::keyPressEvent(QKeyEvent *e)
 {
     QChar c;
     if (isTypedChar(e, &c)) {
-        if (overwrite(lineEdit(), c, &m_typedInPart))
+        if (overwrite(this->lineEdit(), c, &m_typedInPart))
             return; // read when the field is left or Enter is pressed
     }
     if (isEnter(e))
         take();
-    QDateEdit::keyPressEvent(e);
+    Base::keyPressEvent(e);
 }
 
-void TTypedDateEdit::focusOutEvent(QFocusEvent *e)
+template <class Base>
+void TTypedEdit<Base>::focusOutEvent(QFocusEvent *e)
 {
     take();
-    QDateEdit::focusOutEvent(e);
+    Base::focusOutEvent(e);
 }
 
-// ---- time
-
-TTypedTimeEdit::TTypedTimeEdit(QWidget *parent) : QTimeEdit(parent)
-{
-    setKeyboardTracking(false);
-}
-
-bool TTypedTimeEdit::take()
-{
-    QString text = lineEdit()->text();
-    if (m_typedInPart > 0) { // leaving in the middle of a part
-        rightAlignPart(text, lineEdit()->cursorPosition(), m_typedInPart);
-        m_typedInPart = 0;
-        setRawText(lineEdit(), text);
-    }
-    const QTime t = QTime::fromString(text, displayFormat());
-    if (t.isValid()) {
-        m_refusal.clear();
-        if (t != time())
-            setTime(t);
-        return true;
-    }
-    const QString kept = time().toString(displayFormat());
-    if (text != kept) {
-        m_refusal = QStringLiteral("“%1”不是有效的时间，已恢复为 %2").arg(text, kept);
-        showRefusal(this, m_refusal);
-        lineEdit()->setText(kept);
-    }
-    return false;
-}
-
-void TTypedTimeEdit::keyPressEvent(QKeyEvent *e)
-{
-    QChar c;
-    if (isTypedChar(e, &c)) {
-        if (overwrite(lineEdit(), c, &m_typedInPart))
-            return; // read when the field is left or Enter is pressed
-    }
-    if (isEnter(e))
-        take();
-    QTimeEdit::keyPressEvent(e);
-}
-
-void TTypedTimeEdit::focusOutEvent(QFocusEvent *e)
-{
-    take();
-    QTimeEdit::focusOutEvent(e);
-}
+template class TTypedEdit<QDateEdit>;
+template class TTypedEdit<QTimeEdit>;

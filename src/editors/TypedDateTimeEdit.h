@@ -9,9 +9,11 @@
 
 class QLineEdit;
 
-class TTypedDateEdit : public QDateEdit {
+// The shared typing; Base is QDateEdit or QTimeEdit.
+template <class Base>
+class TTypedEdit : public Base {
 public:
-    explicit TTypedDateEdit(QWidget *parent = nullptr);
+    explicit TTypedEdit(QWidget *parent = nullptr);
     // The tip of the last refusal; empty when the last text was taken.
     QString refusal() const { return m_refusal; }
 
@@ -25,17 +27,12 @@ private:
     int m_typedInPart = 0; // digits typed into the part at the caret
 };
 
-class TTypedTimeEdit : public QTimeEdit {
+class TTypedDateEdit : public TTypedEdit<QDateEdit> {
 public:
-    explicit TTypedTimeEdit(QWidget *parent = nullptr);
-    QString refusal() const { return m_refusal; }
+    using TTypedEdit::TTypedEdit;
+};
 
-protected:
-    void keyPressEvent(QKeyEvent *e) override;
-    void focusOutEvent(QFocusEvent *e) override;
-
-private:
-    bool take();
-    QString m_refusal;
-    int m_typedInPart = 0; // digits typed into the part at the caret
+class TTypedTimeEdit : public TTypedEdit<QTimeEdit> {
+public:
+    using TTypedEdit::TTypedEdit;
 };
