@@ -35,6 +35,9 @@ TAlertStrip::TAlertStrip(const TAppContext &ctx, QObject *parent)
         // shifted and enlarged so the page's border falls outside the strip
         view->setGeometry(0, -3, StripWidth + 22, StripHeight + 20);
         view->show();
+        // parked out of sight until an alert shows it: it rests like any hidden browser
+        if (!clip->isVisible())
+            view->Rest();
         QObject::connect(view, &QObject::destroyed, panel, [panel, gone = static_cast<IBrowserView *>(view)] {
             if (panel->View() == gone)
                 panel->DetachView();

@@ -187,6 +187,12 @@ void WebEngineBrowserView::hideEvent(QHideEvent *e)
     rest();
 }
 
+void WebEngineBrowserView::Rest()
+{
+    page()->setVisible(false);
+    rest();
+}
+
 void WebEngineBrowserView::rest()
 {
     if (page()->isVisible())

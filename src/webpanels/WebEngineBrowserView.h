@@ -30,6 +30,8 @@ public:
     // after this long (its renderer memory freed); shown again, it comes back, a
     // discarded page by loading anew.
     int DiscardAfterMs = 60000;
+    // Rests now, as when hidden: for a browser kept in a window that is never shown.
+    void Rest();
 
 protected:
     bool event(QEvent *e) override;
