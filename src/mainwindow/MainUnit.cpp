@@ -117,8 +117,10 @@ void TMainForm::buildFrame()
     StatusPanel0 = named(new QLabel, "StatusPanel0");
     StatusPanel1 = named(new QLabel, "StatusPanel1");
     StatusPanel2 = named(new QLabel, "StatusPanel2");
-    StatusPanel0->setFixedWidth(250);
-    StatusPanel1->setFixedWidth(250);
+    // Fixed in both directions: a new text each second then repaints the label alone
+    // instead of laying out the whole status bar again.
+    for (QLabel *l : {StatusPanel0, StatusPanel1})
+        l->setFixedSize(250, l->sizeHint().height());
     StatusBar1->addWidget(StatusPanel0);
     StatusBar1->addWidget(StatusPanel1);
     StatusBar1->addWidget(StatusPanel2, 1); // the last panel takes the rest of the bar
