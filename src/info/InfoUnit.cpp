@@ -7,6 +7,7 @@
 #include "info/UpgradeDialogs.h"
 #include "mainwindow/AppContext.h"
 #include "platform/Clock.h"
+#include "platform/Log.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -110,6 +111,8 @@ void TInfoUnit::CheckFinished()
     m_autoCheck = false;
     using O = TAutoUpgrader::TOutcome;
     const O o = m_upgrader->LastOutcome();
+    // the automatic check tells the user only of a newer version; the rest is logged
+    qCWarning(lcInfo) << "automatic update check ended with outcome" << int(o);
     if (o != O::NetworkFailed && o != O::NoInfoFile && o != O::Cancelled) // answered: done for today
         WriteMainConfig(m_ctx.vars.DataDir, kUpdate, kAutoTries, QString::number(kAutoTriesPerDay));
 }
