@@ -4,6 +4,9 @@
   proctree.py idle PID SECONDS [LABEL]   CPU, wake-ups and unique memory over SECONDS
   proctree.py memory PID [LABEL]         unique memory now
 
+With PROCTREE_DETAIL=1 in the environment, idle also lists each process's CPU
+and the busiest threads by wake-ups, to find where an idle cost comes from.
+
 CPU is user + system time from /proc/<pid>/stat summed over the process tree
 (children reaped meanwhile are counted through their parent's cutime/cstime),
 as a percentage of one core. Wake-ups are context switches (voluntary and
@@ -91,10 +94,11 @@ def switch_delta(a, b):
     return sum(n - a.get(k, 0) for k, n in b.items())
 
 
-def unique_pages(pids):
+def unique_pages(pids, shares=None):
     frames = set()
     swapped = 0
     for p in pids:
+        before = len(frames) + swapped
         try:
             with open("/proc/%d/smaps" % p) as f:
                 smaps = f.read().splitlines()
@@ -124,7 +128,36 @@ def unique_pages(pids):
                         frames.add(v & ((1 << 55) - 1))
                     elif v >> 62 & 1:
                         swapped += 1
+        if shares is not None:
+            shares[p] = len(frames) + swapped - before
     return len(frames) + swapped
+
+
+def proc_ticks(p):
+    try:
+        return sum(int(x) for x in stat_fields(p)[11:13])
+    except OSError:
+        return 0
+
+
+def thread_name(pid, tid):
+    try:
+        with open("/proc/%d/task/%d/comm" % (pid, tid)) as f:
+            return f.read().strip()
+    except OSError:
+        return "?"
+
+
+def detail(pids, ticks0, s0, s1, el):
+    for p in pids:
+        d = describe([p])
+        if not d:
+            continue
+        own = {k: n - s0.get(k, 0) for k, n in s1.items() if k[0] == p}
+        busy = sorted(own.items(), key=lambda kv: -kv[1])[:4]
+        print("  %-28s CPU %.3f %%  wake-ups %.2f /s  [%s]" % (
+            d, 100 * (proc_ticks(p) - ticks0.get(p, 0)) / HZ / el, sum(own.values()) / el,
+            ", ".join("%s %.1f" % (thread_name(*k), n / el) for k, n in busy if n)))
 
 
 def describe(pids):
@@ -148,13 +181,19 @@ def main():
     if mode == "memory":
         label = sys.argv[3] if len(sys.argv) > 3 else "now"
         pids = tree(pid)
-        mb = unique_pages(pids) * PAGE / 1048576
+        shares = {}
+        mb = unique_pages(pids, shares) * PAGE / 1048576
         print("%s: unique memory %.1f MB over %d processes (%s)" % (label, mb, len(pids), describe(pids)))
+        if os.environ.get("PROCTREE_DETAIL") == "1":
+            # in tree order: each process is charged only the pages no earlier one holds
+            for p in pids:
+                print("  %-28s %.1f MB not held by the processes above" % (describe([p]), shares.get(p, 0) * PAGE / 1048576))
         return
     secs = float(sys.argv[3])
     label = sys.argv[4] if len(sys.argv) > 4 else "idle"
     pids = tree(pid)
     t0, s0, m0, w0 = cpu_ticks(pids), all_switches(pids), switches(pid).get((pid, pid), 0), time.time()
+    ticks0 = {p: proc_ticks(p) for p in pids}
     time.sleep(secs)
     pids1 = tree(pid)
     t1, s1, m1, w1 = cpu_ticks(set(pids) | set(pids1)), all_switches(pids1), switches(pid).get((pid, pid), 0), time.time()
@@ -164,6 +203,8 @@ def main():
     print("%s: CPU %.2f s in %.1f s = %.3f %% of one core; wake-ups %.2f /s over the tree, %.2f /s main thread; "
           "unique memory %.1f MB over %d processes"
           % (label, cpu, el, 100 * cpu / el, switch_delta(s0, s1) / el, (m1 - m0) / el, mb, len(pids1)))
+    if os.environ.get("PROCTREE_DETAIL") == "1":
+        detail(pids1, ticks0, s0, s1, el)
 
 
 if __name__ == "__main__":

@@ -6,6 +6,8 @@
 #include "data/DisplayText.h"
 #include "data/TaskVocabulary.h"
 
+#include <algorithm>
+
 namespace {
 // n decimal digits, or -1.
 int digits(QStringView s)
@@ -71,6 +73,7 @@ void TActiveTaskList::AddMaingrid(TDataModule1 &dm)
         TActiveTaskList *self;
         ~Reset()
         {
+            self->indexSeconds(); // also over the rows read before a failure
             self->endResetModel();
             emit self->reloaded(self->ActiveTaskCount());
         }
@@ -104,6 +107,29 @@ void TActiveTaskList::AddMaingrid(TDataModule1 &dm)
         m_keys.push_back(TDueKey::of(r[ColRepeat], r[ColCalendar], r[ColDate], r[ColTimeText]));
         m_rows.push_back(std::move(r));
     }
+}
+
+void TActiveTaskList::indexSeconds()
+{
+    m_bySecond.clear();
+    for (int i = 0; i < m_keys.size(); ++i) {
+        const TDueKey &k = m_keys[i];
+        if (k.code != 0 && k.second >= 0)
+            m_bySecond.push_back({k.code == 2 ? HourSlot + k.second : k.second, i});
+    }
+    std::sort(m_bySecond.begin(), m_bySecond.end());
+}
+
+QVector<int> TActiveTaskList::RowsAtSecond(int secondOfDay, int secondOfHour) const
+{
+    QVector<int> rows;
+    for (const int slot : {secondOfDay, HourSlot + secondOfHour}) {
+        auto it = std::lower_bound(m_bySecond.cbegin(), m_bySecond.cend(), std::pair<int, int>{slot, -1});
+        for (; it != m_bySecond.cend() && it->first == slot; ++it)
+            rows.push_back(it->second);
+    }
+    std::sort(rows.begin(), rows.end());
+    return rows;
 }
 
 void TActiveTaskList::FinishTask(TDataModule1 &dm, const QString &id)

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QVector>
 #include <array>
+#include <utility>
 
 class TDataModule1;
 
@@ -55,6 +56,9 @@ public:
     const QVector<Row> &rows() const { return m_rows; }
     // One per row, in the same order.
     const QVector<TDueKey> &dueKeys() const { return m_keys; }
+    // The rows whose key names this second (of the day; of the hour for hourly
+    // rows), in list order: the due check looks at these alone.
+    QVector<int> RowsAtSecond(int secondOfDay, int secondOfHour) const;
     bool containsId(const QString &id) const;
 
     // The grid: a header row and at least one (blank) row.
@@ -69,4 +73,9 @@ signals:
 private:
     QVector<Row> m_rows;
     QVector<TDueKey> m_keys;
+    void indexSeconds();
+    // (slot, row) sorted; slot is the second of the day, or HourSlot + the second of
+    // the hour for hourly rows.
+    static constexpr int HourSlot = 1 << 20;
+    QVector<std::pair<int, int>> m_bySecond;
 };

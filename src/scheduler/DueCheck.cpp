@@ -102,12 +102,12 @@ QVector<QDateTime> TDueCheck::SecondsToCover(const QDateTime &now) const
 
 QVector<int> TDueCheck::DueRows(const TSecondFacts &s) const
 {
+    // Almost every row fails on its second: the list's index of seconds gives the
+    // few that do not, so a tick touches them alone.
     QVector<int> due;
-    const TDueKey *keys = m_list.dueKeys().constData();
-    const int n = int(m_list.dueKeys().size());
-    // Almost every row fails on its second; that test alone runs for all of them.
-    for (int i = 0; i < n; ++i)
-        if (keys[i].second == (keys[i].code == 2 ? s.secondOfHour : s.secondOfDay) && IsDue(keys[i], s))
+    const QVector<TDueKey> &keys = m_list.dueKeys();
+    for (int i : m_list.RowsAtSecond(s.secondOfDay, s.secondOfHour))
+        if (IsDue(keys[i], s))
             due.push_back(i);
     return due;
 }

@@ -3,6 +3,9 @@
 #include "data/TaskVocabulary.h"
 #include "scheduler/MissedReminders.h"
 
+#include <algorithm>
+#include <limits>
+
 namespace Overdue {
 
 qint64 wallKeyOf(const QDateTime &t)
@@ -92,6 +95,7 @@ void TOverdueProxy::rebuild() const
     const int n = rowCount();
     m_moments.fill(0, n);
     m_overdue.fill(false, n);
+    m_nextFlip = std::numeric_limits<qint64>::max();
     for (int r = 0; r < n; ++r) {
         const auto f = m_fieldsOf(r);
         if (!f)
@@ -99,20 +103,31 @@ void TOverdueProxy::rebuild() const
         if (const auto at = Overdue::OnceMoment(*f))
             m_moments[r] = Overdue::wallKeyOf(*at);
         m_overdue[r] = m_moments[r] != 0 && m_now != 0 && m_moments[r] < m_now;
+        if (!m_overdue[r] && m_moments[r] != 0)
+            m_nextFlip = std::min(m_nextFlip, m_moments[r]);
     }
 }
 
 void TOverdueProxy::setNow(const QDateTime &now)
 {
-    m_now = now.isValid() ? Overdue::wallKeyOf(now) : 0;
+    const qint64 key = now.isValid() ? Overdue::wallKeyOf(now) : 0;
+    // Time only moves rows into the past: until it passes the nearest moment still
+    // ahead nothing changes, and the tick touches no row (a clock set back rescans).
+    const bool unchanged = !m_dirty && m_now != 0 && key >= m_now && key <= m_nextFlip;
+    m_now = key;
+    if (unchanged)
+        return;
     if (m_dirty) {
         rebuild();
         if (rowCount() > 0)
             emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
         return;
     }
+    m_nextFlip = std::numeric_limits<qint64>::max();
     for (int r = 0; r < m_overdue.size(); ++r) {
         const bool overdue = m_moments[r] != 0 && m_now != 0 && m_moments[r] < m_now;
+        if (!overdue && m_moments[r] != 0)
+            m_nextFlip = std::min(m_nextFlip, m_moments[r]);
         if (overdue == m_overdue[r])
             continue;
         m_overdue[r] = overdue;

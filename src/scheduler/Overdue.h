@@ -49,7 +49,8 @@ public:
     // The home list: its rows are active by definition.
     static TOverdueProxy *ForActiveList(TActiveTaskList *list, QObject *parent = nullptr);
 
-    // Compares every row with now and repaints the rows that changed.
+    // Compares the rows with now and repaints the rows that changed; a second that
+    // passes no row's moment costs nothing.
     void setNow(const QDateTime &now);
     // What ForegroundRole answers for an overdue row (a colour, from the window side).
     void setOverdueForeground(const QVariant &v) { m_foreground = v; }
@@ -68,4 +69,5 @@ private:
     mutable bool m_dirty = true;
     mutable QVector<qint64> m_moments; // wall-clock key per row, 0 when none
     mutable QVector<bool> m_overdue;
+    mutable qint64 m_nextFlip = 0; // the nearest moment not yet passed
 };

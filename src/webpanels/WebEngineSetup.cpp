@@ -21,6 +21,11 @@ QByteArray WebEngineChromiumFlags(const QByteArray &existing, bool runningAsRoot
     // Twenty-seven small pages of one vendor: one renderer holds them all.
     add("--renderer-process-limit=1");
     add("--process-per-site");
+    // Small static pages gain nothing from GPU rasterising; with it, every frame the
+    // engine draws goes through a GL driver (in software, without a GPU) in the
+    // program's own process, and every repaint of a window holding a panel is then
+    // composed by GL too. Software compositing costs a fraction of both.
+    add("--disable-gpu");
     if (runningAsRoot)
         add("--no-sandbox");
     return flags.join(' ');
@@ -32,11 +37,23 @@ void PrepareWithoutWebEngine()
         qputenv("QT_XCB_GL_INTEGRATION", "none");
 }
 
+void PrepareSoftwareWebEngine()
+{
+    // The engine's view is a Qt Quick item: drawn by Quick's software renderer it is
+    // painted with the rest of its window, no GL context is made at start-up and no
+    // GL driver is loaded. A user's own choice of either is kept.
+    PrepareWithoutWebEngine();
+    if (!qEnvironmentVariableIsSet("QT_QUICK_BACKEND") && !qEnvironmentVariableIsSet("QSG_RHI_BACKEND"))
+        qputenv("QT_QUICK_BACKEND", "software");
+}
+
 void PrepareWebEngine()
 {
     static bool flagsSet = false;
-    if (!QCoreApplication::instance())
+    if (!QCoreApplication::instance()) {
         QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+        PrepareSoftwareWebEngine();
+    }
     if (flagsSet)
         return;
     flagsSet = true;

@@ -2,8 +2,9 @@
 // Start-up settings of the web engine; must run before the application object exists.
 #include <QByteArray>
 
-// The engine flags for the program: every panel in one renderer process, and no
-// sandbox only when running as root (the engine refuses to start sandboxed then).
+// The engine flags for the program: every panel in one renderer process, software
+// compositing, and no sandbox only when running as root (the engine refuses to
+// start sandboxed then).
 // Flags already given by the user are kept.
 QByteArray WebEngineChromiumFlags(const QByteArray &existing, bool runningAsRoot);
 
@@ -13,7 +14,11 @@ QByteArray WebEngineChromiumFlags(const QByteArray &existing, bool runningAsRoot
 // object exists; a user's own choice of GL integration is kept.
 void PrepareWithoutWebEngine();
 
+// The engine drawn without OpenGL (Qt Quick's software renderer, no GL integration).
+// Call before the application object exists; the user's own settings are kept.
+void PrepareSoftwareWebEngine();
+
 // Sets the flags in the environment and, before the application object exists,
-// the attribute the engine needs. The engine reads the flags when it starts, at the
+// the attribute the engine needs and the software drawing above. The engine reads the flags when it starts, at the
 // first browser, so a late call (a test that never called it) still works.
 void PrepareWebEngine();

@@ -286,6 +286,15 @@ TEST(Overdue, ProxyMarksTheHomeListAndRepaintsOnlyRowsThatTurn)
     EXPECT_FALSE(proxy->index(0, 0).data(Overdue::Role).toBool());
     proxy->setNow(at(2026, 12, 11, 9, 0, 0));
     EXPECT_EQ(changed.count(), 1); // nothing turned
+    // A clock set back brings the row back; going forward again marks it again.
+    proxy->setNow(at(2026, 12, 11, 7, 0, 0));
+    EXPECT_EQ(changed.count(), 2);
+    EXPECT_FALSE(proxy->index(1, 0).data(Overdue::Role).toBool());
+    proxy->setNow(at(2026, 12, 11, 8, 0, 0));
+    EXPECT_EQ(changed.count(), 2); // its own second is not past yet
+    proxy->setNow(at(2026, 12, 11, 8, 0, 1));
+    EXPECT_EQ(changed.count(), 3);
+    EXPECT_TRUE(proxy->index(1, 0).data(Overdue::Role).toBool());
 
     list.FinishTask(dm, QString::number(onceId));
     ASSERT_EQ(proxy->rowCount(), 1);

@@ -437,13 +437,14 @@ TEST(WebEngineFlags, OneRendererAndNoSandboxOnlyForRoot)
 {
     const QByteArray user = WebEngineChromiumFlags({}, false);
     EXPECT_TRUE(user.contains("--renderer-process-limit=1"));
+    EXPECT_TRUE(user.contains("--disable-gpu"));
     EXPECT_FALSE(user.contains("--no-sandbox"));
     EXPECT_TRUE(WebEngineChromiumFlags({}, true).contains("--no-sandbox"));
     // The user's own flags are kept and win over ours.
     const QByteArray mine = WebEngineChromiumFlags("--renderer-process-limit=4  --disable-gpu", true);
     EXPECT_TRUE(mine.contains("--renderer-process-limit=4"));
     EXPECT_FALSE(mine.contains("--renderer-process-limit=1"));
-    EXPECT_TRUE(mine.contains("--disable-gpu"));
+    EXPECT_EQ(mine.count("--disable-gpu"), 1);
     EXPECT_EQ(WebEngineChromiumFlags("--no-sandbox", true).count("--no-sandbox"), 1);
 }
 
