@@ -23,6 +23,7 @@ public:
     TMPModes Mode() const override;
 
 private:
+    void ensurePlayer();
     QMediaPlayer *m_player = nullptr;
     QAudioOutput *m_output = nullptr;
     QString m_file;

@@ -31,8 +31,6 @@ TStylesetForm::TStylesetForm(TAppContext &ctx, TSkinManager &skins, QWidget *par
         preview[i] = new QLabel(this);
         preview[i]->setObjectName(QStringLiteral("Image%1").arg(i + 1));
         preview[i]->setGeometry(x + 54, y, 173, 81);
-        const QString sheet = TSkinManager::SkinText(ctx.vars.SkinDir, QString::fromLatin1(SkinChoices[i].name));
-        preview[i]->setPixmap(RenderPreview(sheet));
         preview[i]->setCursor(Qt::PointingHandCursor);
         preview[i]->installEventFilter(this); // a click on the picture picks it, too
     }
@@ -96,8 +94,21 @@ void TStylesetForm::showEvent(QShowEvent *e)
         FormShow();
 }
 
+void TStylesetForm::EnsurePreviews()
+{
+    // Six off-screen windows drawn in six skins: done when the dialog is first shown,
+    // not while the program starts.
+    if (m_previewsDrawn)
+        return;
+    m_previewsDrawn = true;
+    for (int i = 0; i < 6; ++i)
+        preview[i]->setPixmap(
+            RenderPreview(TSkinManager::SkinText(m_ctx.vars.SkinDir, QString::fromLatin1(SkinChoices[i].name))));
+}
+
 void TStylesetForm::FormShow()
 {
+    EnsurePreviews();
     const QString style = ReadMainConfig(m_ctx.vars.DataDir, QStringLiteral("System"), QStringLiteral("Style"),
                                          QStringLiteral("beijing"));
     // Only an exact match moves the selection; otherwise it stays as it was.

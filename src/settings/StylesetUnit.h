@@ -32,6 +32,8 @@ public:
 
     QRadioButton *radio[6] = {};
     QLabel *preview[6] = {};
+    // Draws the six pictures once; the first showing calls it.
+    void EnsurePreviews();
     QPushButton *Button1 = nullptr;
     QPushButton *Button2 = nullptr;
 
@@ -46,4 +48,5 @@ private:
     void FormShow();
     TAppContext &m_ctx;
     TSkinManager &m_skins;
+    bool m_previewsDrawn = false;
 };

@@ -135,6 +135,8 @@ TEST(StylesetForm, ShapeAndDistinctPreviews)
     EXPECT_EQ(form.Button1->text(), QStringLiteral("确定"));
     EXPECT_EQ(form.Button2->text(), QStringLiteral("关闭"));
     const char16_t *captions[] = {u"天空", u"北京", u"海水", u"Vista", u"丝带", u"黑亮"};
+    EXPECT_TRUE(form.preview[0]->pixmap().isNull()); // nothing drawn while the program starts
+    form.EnsurePreviews();
     QList<QImage> pictures;
     for (int i = 0; i < 6; ++i) {
         EXPECT_EQ(form.radio[i]->objectName(), QStringLiteral("sRadioButton%1").arg(i + 1));
