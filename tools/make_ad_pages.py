@@ -4,7 +4,7 @@
 Each page is made for the visible part of its panel: the browser lies shifted
 up and left inside its clip area, so the content box starts at that offset.
 Pages are self-contained (inline CSS and SVG, no remote resources) and show
-short tips for using the program, turning over in one step every five minutes.
+short tips for using the program, turning over in one step every half hour.
 Run: python3 tools/make_ad_pages.py
 """
 import html
@@ -143,13 +143,14 @@ li:before{content:"";position:absolute;left:0;top:6px;width:4px;height:4px;borde
 """,
 }
 
-# The tip changes in one step every five minutes, on the wall clock's five minutes,
+# The tip changes in one step every half hour, on the wall clock's half hours,
 # so every page shown turns over in the same moment and the page rests in between:
 # no animation, no transition, nothing for the browser to draw until the next tip.
-# Each change costs the engine a few frames, hence minutes rather than seconds. The
-# tip shown follows the clock, so a page loaded again does not start over.
+# Each change costs the engine some frames in every page shown (about 0.1 s of CPU
+# for a window of them), hence half hours rather than seconds. The tip shown
+# follows the clock, so a page loaded again does not start over.
 SCRIPT = """<script>
-(function(){var t=%s,e=document.getElementById('tip'),p=300000;if(!e||t.length<2)return;
+(function(){var t=%s,e=document.getElementById('tip'),p=1800000;if(!e||t.length<2)return;
 var i=Math.floor(Date.now()/p)%%t.length;e.textContent=t[i];
 function next(){i=(i+1)%%t.length;e.textContent=t[i];setTimeout(next,p-Date.now()%%p);}
 setTimeout(next,p-Date.now()%%p);})();
