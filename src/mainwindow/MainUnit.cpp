@@ -21,6 +21,7 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTimer>
+#include <cstdlib>
 
 namespace {
 // The due-time column of an overdue row: when the text is wider than the column, the
@@ -153,8 +154,13 @@ void TMainForm::SecondTick()
         StatusTicker::HourlyChime(m_ctx.MediaPlayer2, m_ctx.vars.ProgramDir, m_ctx.clock->now(), m_ctx.vars.ChimeOn);
     if (countdownShown())
         TimeroutTimerTimer();
-    if (m_lookForTray && ++m_trayLookTicks % 5 == 0) // seldom, and only while there is no tray
-        LookForTray();
+    if (m_lookForTray && m_ctx.clock) { // seldom, and only while there is no tray
+        const qint64 t = m_ctx.clock->now().toSecsSinceEpoch();
+        if (std::abs(t - m_lastTrayLook) >= TrayLookSecs) {
+            m_lastTrayLook = t;
+            LookForTray();
+        }
+    }
     CheckTimerTimer(); // last: an alert it raises waits here while later ticks go on
 }
 
@@ -240,6 +246,7 @@ void TMainForm::showEvent(QShowEvent *e)
         ShowStatusTexts(m_ctx.clock->now());
     if (countdownShown())
         TimeroutTimerTimer();
+    TickSoon(); // the hidden program may have been resting between seconds
 }
 
 void TMainForm::FormShow()

@@ -235,7 +235,8 @@ private:
     bool m_quitting = false;
     bool m_sessionEnding = false;
     bool m_lookForTray = false; // no tray icon yet: the clock looks for a tray now and then
-    int m_trayLookTicks = 0;
+    static constexpr int TrayLookSecs = 5;
+    qint64 m_lastTrayLook = 0; // seconds since the epoch of the last look for a tray
 
 public:
 
@@ -255,6 +256,8 @@ public:
     // The status bar's three panels at now (Timer1Timer without the chime).
     void ShowStatusTexts(const QDateTime &now);
     bool countdownShown() const;
+    bool needsEverySecond() const;
+    void TickSoon();
 
 protected:
     void showEvent(QShowEvent *e) override;

@@ -33,6 +33,8 @@ void TMainForm::setupScheduler()
     // drifting timer never skips a second; the check catches up any it missed.
     CheckTimer->setSingleShot(true);
     CheckTimer->setTimerType(Qt::PreciseTimer);
+    if (m_ctx.activeList)
+        connect(m_ctx.activeList, &TActiveTaskList::reloaded, this, &TMainForm::TickSoon);
 }
 
 void TMainForm::showhint(const QString &ttop, const QString &ttype, const QString &ttime, const QString &tmemo,
@@ -49,7 +51,9 @@ void TMainForm::CheckTimerTimer()
     }
     // Armed before the check: an alert waits modally inside it while later ticks go on.
     const QDateTime now = m_ctx.clock->now();
-    CheckTimer->start(MsecsToNextSecondTick(now));
+    // Hidden, the program sleeps through the seconds in which nothing can fall due.
+    CheckTimer->start(MsecsToNextTick(now, *m_ctx.activeList, needsEverySecond(), m_ctx.vars.ChimeOn,
+                                      m_lookForTray ? TrayLookSecs : MaxRestSecs));
     // What no tick watched (the program not running, a suspend, a clock jump) is listed
     // before this tick raises anything: its alerts are modal and may wait long.
     const bool startUp = !DueCheck->lastCovered().isValid();
@@ -60,6 +64,19 @@ void TMainForm::CheckTimerTimer()
     for (TOverdueProxy *look : std::as_const(OverdueLooks))
         look->setNow(now);
     DueCheck->Tick(now);
+}
+
+bool TMainForm::needsEverySecond() const
+{
+    // the status bar and the countdown column
+    return isVisible() && !isMinimized();
+}
+
+void TMainForm::TickSoon()
+{
+    // The next second ticks: the window came back, or the list changed.
+    if (m_ctx.clock && CheckTimer->isActive())
+        CheckTimer->start(MsecsToNextSecondTick(m_ctx.clock->now()));
 }
 
 void TMainForm::ShowMissed(const QVector<Missed::TMissed> &missed)

@@ -267,6 +267,8 @@ bool TMainForm::WMSysCommand(quint32 code)
 void TMainForm::changeEvent(QEvent *e)
 {
     QWidget::changeEvent(e);
+    if (e->type() == QEvent::WindowStateChange && !isMinimized())
+        TickSoon(); // restored: the status bar ticks again from the next second
     if (e->type() != QEvent::WindowStateChange || !isMinimized() || !isVisible())
         return;
     // A minimise reaches us after the window system has done it; hide once the state

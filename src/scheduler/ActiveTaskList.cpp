@@ -7,6 +7,7 @@
 #include "data/TaskVocabulary.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace {
 // n decimal digits, or -1.
@@ -130,6 +131,23 @@ QVector<int> TActiveTaskList::RowsAtSecond(int secondOfDay, int secondOfHour) co
     }
     std::sort(rows.begin(), rows.end());
     return rows;
+}
+
+int TActiveTaskList::SecondsToNextNamed(int secondOfDay, int secondOfHour, int limit) const
+{
+    // The first slot after `from` within [first, end) of a slot range, wrapping
+    // round a period; returns how far ahead it lies.
+    const auto ahead = [this](int base, int end, int from, int period) -> int {
+        const auto lo = std::lower_bound(m_bySecond.cbegin(), m_bySecond.cend(), std::pair<int, int>{base, -1});
+        const auto hi = std::lower_bound(lo, m_bySecond.cend(), std::pair<int, int>{end, -1});
+        if (lo == hi)
+            return std::numeric_limits<int>::max();
+        const auto next = std::lower_bound(lo, hi, std::pair<int, int>{base + from + 1, -1});
+        return next != hi ? next->first - base - from : lo->first - base + period - from;
+    };
+    const int day = ahead(0, HourSlot, secondOfDay, 86400);
+    const int hour = ahead(HourSlot, HourSlot + 3600, secondOfHour, 3600);
+    return std::max(1, std::min({day, hour, limit}));
 }
 
 void TActiveTaskList::FinishTask(TDataModule1 &dm, const QString &id)

@@ -59,6 +59,9 @@ public:
     // The rows whose key names this second (of the day; of the hour for hourly
     // rows), in list order: the due check looks at these alone.
     QVector<int> RowsAtSecond(int secondOfDay, int secondOfHour) const;
+    // Seconds from this second to the next one that some row names (1 at least),
+    // or limit when none comes sooner.
+    int SecondsToNextNamed(int secondOfDay, int secondOfHour, int limit) const;
     bool containsId(const QString &id) const;
 
     // The grid: a header row and at least one (blank) row.

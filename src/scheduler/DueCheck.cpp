@@ -3,6 +3,7 @@
 #include "calendar/DateCn.h"
 #include "data/TaskVocabulary.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 using Row = TActiveTaskList::Row;
@@ -189,4 +190,17 @@ int MsecsToNextSecondTick(const QDateTime &now)
     // A few milliseconds past the boundary, so the tick reads the new second.
     constexpr int margin = 5;
     return 1000 - now.time().msec() + margin;
+}
+
+int MsecsToNextTick(const QDateTime &now, const TActiveTaskList &list, bool everySecond, bool chime, int limitSecs)
+{
+    int ahead = 1;
+    if (!everySecond) {
+        const QTime t = now.time();
+        const int secondOfHour = t.minute() * 60 + t.second();
+        ahead = list.SecondsToNextNamed(t.msecsSinceStartOfDay() / 1000, secondOfHour, std::max(1, limitSecs));
+        if (chime)
+            ahead = std::min(ahead, 3600 - secondOfHour);
+    }
+    return (ahead - 1) * 1000 + MsecsToNextSecondTick(now);
 }

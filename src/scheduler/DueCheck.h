@@ -102,3 +102,10 @@ private:
 
 // Milliseconds from now until just after the next wall-clock second boundary.
 int MsecsToNextSecondTick(const QDateTime &now);
+// Milliseconds from now to the next tick. Every second while something on screen
+// changes every second; otherwise the next second in which a row of the list may
+// fall due, or the hour for the chime, at most limitSecs ahead. The seconds
+// slept through are covered by that tick like any others, none of them due.
+constexpr int MaxRestSecs = 30;
+int MsecsToNextTick(const QDateTime &now, const TActiveTaskList &list, bool everySecond, bool chime,
+                    int limitSecs = MaxRestSecs);

@@ -749,12 +749,16 @@ TEST(MainFormScheduler, TicksJustAfterEachSecondAndRaisesDueTasks)
         raised << f->sLabel1->text();
         later([f] { f->Button1->click(); });
     });
+    form.show(); // shown, it ticks every second; hidden, it rests between due seconds
     form.CheckTimerTimer();
     EXPECT_EQ(raised, QStringList{"[闹钟]起床"});
     EXPECT_EQ(form.CheckTimer->interval(), 755);
     EXPECT_TRUE(form.CheckTimer->isActive());
     form.CheckTimerTimer(); // the same second again raises nothing
     EXPECT_EQ(raised.size(), 1);
+    form.hide();
+    form.CheckTimerTimer();
+    EXPECT_GT(form.CheckTimer->interval(), 1000);
 }
 
 TEST(RealBackends, AnUnplayableSoundLetsTheAlertGoOnSilently)

@@ -3,6 +3,7 @@
 #include "data/DataUnit.h"
 #include "editors/TaskGridModel.h"
 #include "mainwindow/MainUnit.h"
+#include "scheduler/DueCheck.h"
 #include "mainwindow/SysCommand.h"
 #include "platform/Clock.h"
 #include "platform/Shell.h"
@@ -511,7 +512,7 @@ TEST(MainShell, OneClockWakesTheProgramAndWhatNobodySeesWaitsUntilShown)
         if (t->isActive())
             running << t;
     EXPECT_EQ(running, QList<QTimer *>{form.CheckTimer}) << "one wake-up a second for the whole window";
-    EXPECT_LE(form.CheckTimer->interval(), 1000);
+    EXPECT_LE(form.CheckTimer->interval(), 1005);
 
     // Hidden: the chime still sounds, the status bar and the countdown column wait.
     app.clock.set(QDateTime(QDate(2026, 12, 11), QTime(9, 0, 0)));
@@ -519,12 +520,16 @@ TEST(MainShell, OneClockWakesTheProgramAndWhatNobodySeesWaitsUntilShown)
     EXPECT_EQ(app.chime.played.size(), 1);
     EXPECT_EQ(form.StatusPanel0->text(), QString());
     EXPECT_EQ(form.TimeGridModel->remainingText(0), QString());
+    // and the clock rests through the seconds in which nothing can fall due (here
+    // without a tray, only as long as between two looks for one)
+    EXPECT_EQ(form.CheckTimer->interval(), 4 * 1000 + MsecsToNextSecondTick(app.clock.now()));
 
     // Shown: the bar catches up at once, without a second chime; the countdown column
     // only once its tab is shown.
     form.show();
     EXPECT_EQ(form.StatusPanel0->text(), QStringLiteral("现在时间:2026-12-11 09:00:00"));
     EXPECT_EQ(app.chime.played.size(), 1);
+    EXPECT_LE(form.CheckTimer->interval(), 1005); // ticking every second again
     app.clock.advanceSecs(1);
     form.SecondTick();
     EXPECT_EQ(form.StatusPanel0->text(), QStringLiteral("现在时间:2026-12-11 09:00:01"));

@@ -323,6 +323,44 @@ TestTask task(const char16_t *kind, const char16_t *title, const char *code, con
 }
 } // namespace
 
+TEST(DueCheckTiming, RestsOnlyThroughSecondsInWhichNoRowFalls)
+{
+    Fixture f;
+    f.add(task(u"闹钟", u"每天", "3", "08:00:10"));
+    f.add(task(u"闹钟", u"每小时", "2", "00:05:00"));
+    f.add(task(u"日程", u"午夜后", "3", "00:00:05"));
+    const auto t = [](int h, int m, int s) { return QDateTime(QDate(2026, 12, 11), QTime(h, m, s, 200)); };
+    struct Case {
+        QDateTime now;
+        bool everySecond, chime;
+        int msecs;
+    } cases[] = {
+        {t(8, 0, 0), true, false, 805},              // shown: every second
+        {t(8, 0, 0), false, false, 9 * 1000 + 805},  // hidden: to 08:00:10
+        {t(8, 0, 20), false, false, 29 * 1000 + 805}, // nothing within the rest's limit
+        {t(8, 4, 50), false, false, 9 * 1000 + 805},  // the hourly one at 08:05:00
+        {t(8, 59, 50), false, true, 9 * 1000 + 805},  // the chime at 09:00:00
+        {t(23, 59, 50), false, false, 14 * 1000 + 805}, // round midnight to 00:00:05
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(MsecsToNextTick(c.now, f.list, c.everySecond, c.chime), c.msecs) << c.now.toString().toStdString();
+
+    // Resting from second to second over a whole day lands on every second some row names.
+    int visited = 0;
+    for (int sod = 0; sod < 86400;) {
+        const int ahead = f.list.SecondsToNextNamed(sod, sod % 3600, MaxRestSecs);
+        ASSERT_GE(ahead, 1);
+        for (int k = 1; k < ahead; ++k)
+            ASSERT_TRUE(f.list.RowsAtSecond((sod + k) % 86400, (sod + k) % 3600).isEmpty()) << sod + k;
+        sod += ahead;
+        visited += !f.list.RowsAtSecond(sod % 86400, sod % 3600).isEmpty();
+    }
+    EXPECT_EQ(visited, 2 + 24); // two daily seconds and one each hour
+
+    TActiveTaskList empty;
+    EXPECT_EQ(MsecsToNextTick(t(8, 0, 0), empty, false, false), (MaxRestSecs - 1) * 1000 + 805);
+}
+
 TEST(DueCheckTick, ActsPerKindWithTheRowsTexts)
 {
     Fixture f;
