@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QList>
+#include <QLoggingCategory>
 
 #ifdef Q_OS_UNIX
 #include <unistd.h>
@@ -45,6 +46,9 @@ void PrepareSoftwareWebEngine()
     PrepareWithoutWebEngine();
     if (!qEnvironmentVariableIsSet("QT_QUICK_BACKEND") && !qEnvironmentVariableIsSet("QSG_RHI_BACKEND"))
         qputenv("QT_QUICK_BACKEND", "software");
+    // The engine reports its graphics set-up at every start; QT_LOGGING_RULES still
+    // brings it back.
+    QLoggingCategory::setFilterRules(QStringLiteral("qt.webenginecontext.info=false"));
 }
 
 void PrepareWebEngine()
