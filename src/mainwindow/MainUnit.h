@@ -74,7 +74,9 @@ public:
     // each: Timer1Timer (status bar, chime), TimeroutTimerTimer (countdown column) and
     // CheckTimerTimer (due check). What nobody can see waits: the status bar while the
     // window is hidden, the countdown column while its tab is not shown; both catch up
-    // at once when they are shown again.
+    // at once when they are shown again. Hidden, the clock wakes only in the seconds in
+    // which a task may fall due or the hour chimes (at least every 30 s); the due check
+    // covers the seconds between as usual.
     QTimer *CheckTimer = nullptr;
     void SecondTick();
 
