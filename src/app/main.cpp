@@ -45,8 +45,8 @@ bool webPanelsSwitchedOn(const char *argv0)
 
 int main(int argc, char *argv[])
 {
-    // web panels: engine flags (one renderer, no sandbox as root) before the application
-    // exists; switched off ([System] WebPanels), no engine graphics at all
+    // web panels: engine flags (one renderer, software drawing, no sandbox as root) before
+    // the application exists; either way no OpenGL is loaded
     const bool webEngine = webPanelsSwitchedOn(argv[0]);
     if (webEngine)
         PrepareWebEngine();

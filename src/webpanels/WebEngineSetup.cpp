@@ -32,13 +32,8 @@ QByteArray WebEngineChromiumFlags(const QByteArray &existing, bool runningAsRoot
     return flags.join(' ');
 }
 
-void PrepareWithoutWebEngine()
-{
-    if (!qEnvironmentVariableIsSet("QT_XCB_GL_INTEGRATION"))
-        qputenv("QT_XCB_GL_INTEGRATION", "none");
-}
-
-void PrepareSoftwareWebEngine()
+namespace {
+void prepareSoftwareDrawing()
 {
     // The engine's view is a Qt Quick item: drawn by Quick's software renderer it is
     // painted with the rest of its window, no GL context is made at start-up and no
@@ -50,13 +45,20 @@ void PrepareSoftwareWebEngine()
     // brings it back.
     QLoggingCategory::setFilterRules(QStringLiteral("qt.webenginecontext.info=false"));
 }
+} // namespace
+
+void PrepareWithoutWebEngine()
+{
+    if (!qEnvironmentVariableIsSet("QT_XCB_GL_INTEGRATION"))
+        qputenv("QT_XCB_GL_INTEGRATION", "none");
+}
 
 void PrepareWebEngine()
 {
     static bool flagsSet = false;
     if (!QCoreApplication::instance()) {
         QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-        PrepareSoftwareWebEngine();
+        prepareSoftwareDrawing();
     }
     if (flagsSet)
         return;

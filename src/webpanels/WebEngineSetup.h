@@ -14,11 +14,9 @@ QByteArray WebEngineChromiumFlags(const QByteArray &existing, bool runningAsRoot
 // object exists; a user's own choice of GL integration is kept.
 void PrepareWithoutWebEngine();
 
-// The engine drawn without OpenGL (Qt Quick's software renderer, no GL integration).
-// Call before the application object exists; the user's own settings are kept.
-void PrepareSoftwareWebEngine();
-
 // Sets the flags in the environment and, before the application object exists,
-// the attribute the engine needs and the software drawing above. The engine reads the flags when it starts, at the
-// first browser, so a late call (a test that never called it) still works.
+// the attribute the engine needs and drawing without OpenGL (Qt Quick's software
+// renderer, no GL integration; the user's own settings are kept). The engine reads
+// the flags when it starts, at the first browser, so a late call (a test that never
+// called it) still works.
 void PrepareWebEngine();
