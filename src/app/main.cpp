@@ -18,6 +18,7 @@
 #include "settings/SkinManager.h"
 #include "settings/StylesetUnit.h"
 #include "webpanels/WebEngineSetup.h"
+#include "webpanels/WebHost.h"
 #include "webpanels/WebPanelWidgets.h"
 
 #include <QApplication>
@@ -45,6 +46,10 @@ bool webPanelsSwitchedOn(const char *argv0)
 
 int main(int argc, char *argv[])
 {
+    // the same program file, started by the program to hold its web panels
+    if (IsWebHostStart(argc, argv))
+        return RunWebHost(argc, argv);
+
     // web panels: engine flags (one renderer, software drawing, no sandbox as root) before
     // the application exists; either way no OpenGL is loaded
     const bool webEngine = webPanelsSwitchedOn(argv[0]);
@@ -53,6 +58,9 @@ int main(int argc, char *argv[])
     else
         PrepareWithoutWebEngine();
 
+    // A panel drawn by the web host lies in a window of its own inside ours; the
+    // widgets beside it stay drawn as one.
+    QCoreApplication::setAttribute(Qt::AA_DontCreateNativeWidgetSiblings);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("CorvinaDesktop"));
     // No display name: Qt would append it to every caption, and each window shows its own.

@@ -1,6 +1,7 @@
 #include "webpanels/AlertStrip.h"
 
 #include "mainwindow/AppContext.h"
+#include "webpanels/RemoteBrowserView.h"
 #include "webpanels/WebEngineBrowserView.h"
 #include "webpanels/WebPanel.h"
 #include "webpanels/WebPanelWidgets.h"
@@ -27,23 +28,32 @@ TAlertStrip::TAlertStrip(const TAppContext &ctx, QObject *parent)
     IShell *shell = ctx.shell;
     QPointer<QWidget> clip = m_clip;
     WebPanel *panel = m_panel;
+    // Drawn by the web host, the browser can go into any window and is made only when
+    // an alert shows; a minute after the last one it is given back, so the host can end.
+    m_remote = RemoteBrowserView::Usable();
+    if (m_remote) {
+        m_panel->ReleaseAfterMs = 60000;
+        m_panel->SetShown(false);
+    }
     m_panel->SetViewFactory([panel, clip, shell]() -> IBrowserView * {
         if (!clip)
             return nullptr;
-        auto *view = new WebEngineBrowserView(shell, clip);
+        QWidget *view = nullptr;
+        IBrowserView *browser = MakeBrowserView(panel, clip, shell, &view);
         view->setObjectName(panel->objectName());
         // shifted and enlarged so the page's border falls outside the strip
         view->setGeometry(0, -3, StripWidth + 22, StripHeight + 20);
         view->show();
         // parked out of sight until an alert shows it: it rests like any hidden browser
         if (!clip->isVisible())
-            view->Rest();
-        QObject::connect(view, &QObject::destroyed, panel, [panel, gone = static_cast<IBrowserView *>(view)] {
-            if (panel->View() == gone)
+            if (auto *local = qobject_cast<WebEngineBrowserView *>(view))
+                local->Rest();
+        QObject::connect(view, &QObject::destroyed, panel, [panel, browser] {
+            if (panel->View() == browser)
                 panel->DetachView();
         });
-        return view;
-    }, [](IBrowserView *view) { static_cast<WebEngineBrowserView *>(view)->deleteLater(); });
+        return browser;
+    }, DisposeBrowserView);
     connect(m_panel, &WebPanel::coverHidden, this, [this] {
         if (m_holder)
             m_holder->hide();
@@ -66,7 +76,7 @@ TAlertStrip::~TAlertStrip()
 bool TAlertStrip::mayHold(QWidget *web1Panel) const
 {
     QWidget *w = web1Panel->window();
-    return !w->windowHandle() || m_capable.contains(QPointer<QWidget>(w));
+    return m_remote || !w->windowHandle() || m_capable.contains(QPointer<QWidget>(w));
 }
 
 bool TAlertStrip::Show(QWidget *web1Panel)
@@ -117,12 +127,18 @@ void TAlertStrip::moveTo(QWidget *web1Panel)
     m_holder = web1Panel;
     if (!web1Panel) {
         m_clip->setParent(m_park.get());
+        if (m_remote)
+            m_panel->SetShown(false);
         return;
     }
     m_clip->setParent(web1Panel->parentWidget());
     m_clip->setGeometry(web1Panel->geometry());
     m_clip->show();
     // the cover lies above the browser until the page has come, then it is gone for good
+    if (m_remote)
+        web1Panel->setAttribute(Qt::WA_NativeWindow); // to stay above the host's window
     web1Panel->raise();
     web1Panel->setVisible(m_panel->CoverVisible());
+    if (m_remote)
+        m_panel->SetShown(true);
 }

@@ -7,7 +7,9 @@
 // is first shown; putting the browser into a window already shown without one makes
 // Qt rebuild its native window, which loses a modal window's modality. So the browser
 // is made at start-up and parked, goes only into windows not yet shown or already
-// shown with it, and is refused by any other (which keeps its cover).
+// shown with it, and is refused by any other (which keeps its cover). A browser drawn
+// by the web host lies in a window of its own and goes into any window; it is made
+// when an alert first shows and given back a minute after the last one goes.
 #include <QObject>
 #include <QPointer>
 #include <QVector>
@@ -44,6 +46,7 @@ private:
     bool mayHold(QWidget *web1Panel) const;
 
     WebPanel *m_panel = nullptr;
+    bool m_remote = false; // the browser is drawn by the web host
     std::unique_ptr<QWidget> m_park; // never shown
     QPointer<QWidget> m_clip;
     QPointer<QWidget> m_holder;

@@ -1,6 +1,7 @@
 #pragma once
 // What a web panel needs of a browser. The real one wraps the web engine;
 // tests use a scripted fake. Every call and every event is on the UI thread.
+#include <QByteArray>
 #include <QString>
 #include <functional>
 
@@ -22,6 +23,9 @@ public:
     // Sets the margin of the current top document's body to "0px"; reports whether the
     // document had a body (may answer later, but on the UI thread).
     virtual void SetBodyMarginZero(std::function<void(bool hadBody)> done) = 0;
+    // A picture of what the browser shows, as PNG (empty when it has none); may answer
+    // later, on the UI thread.
+    virtual void GrabStill(std::function<void(const QByteArray &png)> done) { done({}); }
 
     // Events, set by the panel.
     std::function<void()> OnNavigateComplete;

@@ -4,6 +4,7 @@
 #include "webpanels/OutsideLinkGate.h"
 #include "webpanels/WebEngineSetup.h"
 
+#include <QBuffer>
 #include <QChildEvent>
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -173,7 +174,13 @@ bool WebEngineBrowserView::eventFilter(QObject *o, QEvent *e)
 void WebEngineBrowserView::showEvent(QShowEvent *e)
 {
     QWebEngineView::showEvent(e); // the page is visible again
+    Wake();
+}
+
+void WebEngineBrowserView::Wake()
+{
     m_discard.stop();
+    page()->setVisible(true);
     if (page()->lifecycleState() != QWebEnginePage::LifecycleState::Active)
         page()->setLifecycleState(QWebEnginePage::LifecycleState::Active);
 }
@@ -234,6 +241,16 @@ void WebEngineBrowserView::SetSilent(bool silent)
 bool WebEngineBrowserView::isSilent() const
 {
     return static_cast<PanelPage *>(page())->silent;
+}
+
+void WebEngineBrowserView::GrabStill(std::function<void(const QByteArray &)> done)
+{
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    if (!grab().toImage().save(&buffer, "PNG"))
+        png.clear();
+    done(png);
 }
 
 void WebEngineBrowserView::SetBodyMarginZero(std::function<void(bool)> done)

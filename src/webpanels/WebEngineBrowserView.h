@@ -23,6 +23,7 @@ public:
     void Refresh() override;
     void SetSilent(bool silent) override;
     void SetBodyMarginZero(std::function<void(bool hadBody)> done) override;
+    void GrabStill(std::function<void(const QByteArray &png)> done) override;
 
     bool isSilent() const;
 
@@ -32,6 +33,8 @@ public:
     int DiscardAfterMs = 60000;
     // Rests now, as when hidden: for a browser kept in a window that is never shown.
     void Rest();
+    // Comes back as when shown: for a browser whose showing is told, not seen.
+    void Wake();
 
 protected:
     bool event(QEvent *e) override;

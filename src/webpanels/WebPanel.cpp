@@ -49,7 +49,7 @@ void WebPanel::SetView(IBrowserView *view)
 
 void WebPanel::EnsureView()
 {
-    if (m_view || !m_factory || !m_allowed || !m_shown)
+    if (m_view || !m_factory || !m_allowed || !m_shown || m_resting)
         return;
     if (IBrowserView *v = m_factory())
         SetView(v);
@@ -132,6 +132,34 @@ void WebPanel::SetViewsAllowed(bool allowed)
         dropView();
         return;
     }
+    if (CreateViewOnNavigate && m_pending)
+        EnsureView();
+}
+
+void WebPanel::Rest()
+{
+    if (m_resting)
+        return;
+    m_resting = true;
+    if (!m_view || m_coverVisible) {
+        dropView();
+        return;
+    }
+    std::weak_ptr<int> alive = m_alive;
+    m_view->GrabStill([this, alive](const QByteArray &png) {
+        if (alive.expired() || !m_resting)
+            return;
+        if (!png.isEmpty() && !m_coverVisible)
+            emit stillShown(png);
+        dropView();
+    });
+}
+
+void WebPanel::Wake()
+{
+    if (!m_resting)
+        return;
+    m_resting = false;
     if (CreateViewOnNavigate && m_pending)
         EnsureView();
 }

@@ -69,6 +69,17 @@ public:
     void SetViewsAllowed(bool allowed);
     bool ViewsAllowed() const { return m_allowed; }
 
+    // ---- rest: for a panel whose window stays on screen while the program rests.
+    // Rest keeps a picture of the page in its place (stillShown, then the cover comes
+    // up over it) and gives the browser back; nothing is made until Wake, which shows
+    // the page anew. A panel that shows no page yet simply waits.
+    void Rest();
+    void Wake();
+    bool Resting() const { return m_resting; }
+    // The browser ended without being given back (its host failed): the cover comes
+    // back and a new browser is made at the next showing.
+    void ViewLost() { dropView(); }
+
     // ---- operations
     void NavigateToAddress() { Navigate(Address); }
     void Navigate(const QString &address);
@@ -92,6 +103,8 @@ public:
 signals:
     void coverHidden();
     void coverShown();
+    // A picture (PNG) of the page for the cover to show while the panel rests.
+    void stillShown(const QByteArray &png);
 
 private:
     void bodyMarginDone(bool topDocument, bool hadBody);
@@ -109,6 +122,7 @@ private:
     bool m_shown = true;
     bool m_allowed = true;
     bool m_coverVisible = true;
+    bool m_resting = false;
     std::unique_ptr<QTimer> m_timer;
     int m_interval = 0;
     bool m_refreshStarted = false; // started by a completed top document

@@ -1,12 +1,16 @@
 #include "webpanels/WebPanelWidgets.h"
 
 #include "mainwindow/AppContext.h"
+#include "webpanels/RemoteBrowserView.h"
 #include "webpanels/WebEngineBrowserView.h"
 #include "webpanels/WebPanel.h"
 #include "webpanels/WindowPanels.h"
 
 #include <QEvent>
+#include <QLabel>
+#include <QPixmap>
 #include <QPointer>
+#include <QSet>
 #include <QTimer>
 #include <QWidget>
 
@@ -88,28 +92,97 @@ private:
     bool m_released = false;
 };
 
+// The desktop note stays on screen while the program rests in the tray. Its panels
+// rest too once no other panel has been on screen for a while, showing a picture of
+// their page, and wake when another panel is shown again.
+class RestKeeper : public QObject {
+public:
+    static RestKeeper *instance()
+    {
+        static RestKeeper keeper;
+        return &keeper;
+    }
+    void addResting(WebPanel *panel)
+    {
+        m_resting.append(panel);
+        if (m_shown.isEmpty())
+            m_calm.start();
+    }
+    void shown(WebPanel *panel, bool on)
+    {
+        const bool was = m_shown.isEmpty();
+        if (on)
+            m_shown.insert(panel);
+        else
+            m_shown.remove(panel);
+        if (was == m_shown.isEmpty())
+            return;
+        if (m_shown.isEmpty()) {
+            m_calm.start();
+            return;
+        }
+        m_calm.stop();
+        for (WebPanel *p : m_resting)
+            if (p)
+                p->Wake();
+    }
+
+private:
+    RestKeeper()
+    {
+        m_calm.setSingleShot(true);
+        m_calm.setInterval(RestAfterMs);
+        connect(&m_calm, &QTimer::timeout, this, [this] {
+            if (m_shown.isEmpty())
+                for (WebPanel *p : m_resting)
+                    if (p)
+                        p->Rest();
+        });
+    }
+    static constexpr int RestAfterMs = 60000;
+    QSet<WebPanel *> m_shown;
+    QList<QPointer<WebPanel>> m_resting;
+    QTimer m_calm;
+};
+
 // Tells the panel whether its clip area is on screen: a hidden window (the tray),
 // a minimised one and a tab not shown all hide it.
 class ShownWatcher : public QObject {
 public:
-    ShownWatcher(WebPanel *panel, QWidget *clip) : QObject(panel), m_panel(panel)
+    ShownWatcher(WebPanel *panel, QWidget *clip, bool counted) : QObject(panel), m_panel(panel), m_counted(counted)
     {
         clip->installEventFilter(this);
+        if (m_counted)
+            RestKeeper::instance()->shown(panel, panel->Shown());
+    }
+    ~ShownWatcher() override
+    {
+        if (m_counted)
+            RestKeeper::instance()->shown(m_panel, false);
     }
 
 protected:
     bool eventFilter(QObject *, QEvent *e) override
     {
-        if (e->type() == QEvent::Show)
-            m_panel->SetShown(true);
-        else if (e->type() == QEvent::Hide)
-            m_panel->SetShown(false);
+        if (e->type() != QEvent::Show && e->type() != QEvent::Hide)
+            return false;
+        const bool shown = e->type() == QEvent::Show;
+        m_panel->SetShown(shown);
+        if (m_counted)
+            RestKeeper::instance()->shown(m_panel, shown);
         return false;
     }
 
 private:
     WebPanel *m_panel;
+    bool m_counted;
 };
+
+const char *const RestsWithProgramProperty = "restsWithProgram";
+bool RestsWithProgram(const WebPanel *panel)
+{
+    return panel->property(RestsWithProgramProperty).toBool();
+}
 
 } // namespace
 
@@ -144,6 +217,31 @@ void BrowserViews::Follow(WebPanel *panel)
     QObject::connect(ViewGate::instance(), &ViewGate::changed, panel, &WebPanel::SetViewsAllowed);
 }
 
+IBrowserView *MakeBrowserView(WebPanel *panel, QWidget *parent, IShell *shell, QWidget **widget)
+{
+    if (RemoteBrowserView::Usable()) {
+        auto *view = new RemoteBrowserView(shell, parent);
+        QPointer<WebPanel> guard(panel);
+        view->OnHostLost = [guard] {
+            if (guard)
+                guard->ViewLost();
+        };
+        *widget = view;
+        return view;
+    }
+    auto *view = new WebEngineBrowserView(shell, parent);
+    *widget = view;
+    return view;
+}
+
+void DisposeBrowserView(IBrowserView *view)
+{
+    if (auto *remoteView = dynamic_cast<RemoteBrowserView *>(view))
+        remoteView->Dispose();
+    else if (auto *object = dynamic_cast<QObject *>(view))
+        object->deleteLater();
+}
+
 void AttachWebPanel(WebPanel *panel, QWidget *clip, QWidget *cover, const QRect &browserRect, IShell *shell)
 {
     QPointer<QWidget> coverGuard(cover);
@@ -152,28 +250,51 @@ void AttachWebPanel(WebPanel *panel, QWidget *clip, QWidget *cover, const QRect 
         cover->show();
         cover->raise();
     });
+    // A picture of the page stands in the cover while the panel rests.
+    auto *still = new QLabel(cover);
+    still->setObjectName(panel->objectName() + QStringLiteral("Still"));
+    still->hide();
+    QObject::connect(panel, &WebPanel::stillShown, still, [still, clip, cover, browserRect](const QByteArray &png) {
+        QPixmap picture;
+        if (!picture.loadFromData(png, "PNG"))
+            return;
+        still->setPixmap(picture);
+        still->setGeometry(QRect(cover->mapFrom(clip->window(), clip->mapTo(clip->window(), browserRect.topLeft())),
+                                 picture.deviceIndependentSize().toSize()));
+        still->show();
+    });
+    QObject::connect(panel, &WebPanel::coverHidden, still, [still] {
+        still->hide();
+        still->clear();
+    });
     panel->CreateViewOnNavigate = true;
     // A page is frozen at once out of sight and discarded after a minute (the view's
     // own doing); after five minutes the whole browser goes, and comes back when shown.
-    panel->ReleaseAfterMs = 5 * 60 * 1000;
+    // Browsers drawn by the web host go after a minute: with the last of them the host
+    // ends, and all of the engine's memory with it.
+    const bool remote = RemoteBrowserView::Usable();
+    panel->ReleaseAfterMs = remote ? 60 * 1000 : 5 * 60 * 1000;
     panel->SetViewFactory(
         [panel, clip, coverGuard, browserRect, shell]() -> IBrowserView * {
-            auto *view = new WebEngineBrowserView(shell, clip);
-            view->setObjectName(panel->objectName());
-            view->setGeometry(browserRect);
-            view->show();
+            if (coverGuard && RemoteBrowserView::Usable())
+                coverGuard->setAttribute(Qt::WA_NativeWindow); // to stay above the host's window
+            QWidget *widget = nullptr;
+            IBrowserView *view = MakeBrowserView(panel, clip, shell, &widget);
+            widget->setObjectName(panel->objectName());
+            widget->setGeometry(browserRect);
+            widget->show();
             if (coverGuard && panel->CoverVisible())
                 coverGuard->raise();
             // a browser taken back is deleted later: by then the panel may have a new one
-            QObject::connect(view, &QObject::destroyed, panel, [panel, gone = static_cast<IBrowserView *>(view)] {
-                if (panel->View() == gone)
+            QObject::connect(widget, &QObject::destroyed, panel, [panel, view] {
+                if (panel->View() == view)
                     panel->DetachView();
             });
             return view;
         },
-        [](IBrowserView *view) { static_cast<WebEngineBrowserView *>(view)->deleteLater(); });
+        DisposeBrowserView);
     panel->SetShown(clip->isVisible());
-    new ShownWatcher(panel, clip);
+    new ShownWatcher(panel, clip, !RestsWithProgram(panel));
     BrowserViews::Follow(panel);
 }
 
@@ -199,8 +320,12 @@ WebPanel *InstallAlertWebPanel(QWidget *web1Panel, const TAppContext &ctx)
 TNoteWebPanels *InstallNoteWebPanels(QWidget *web1Panel, QWidget *web2Panel, const TAppContext &ctx)
 {
     auto *note = new TNoteWebPanels(ctx.vars.ProgramDir, ctx.AdConfig, web1Panel->window());
+    for (WebPanel *panel : {note->WebBrowser1, note->WebBrowser2})
+        panel->setProperty(RestsWithProgramProperty, true);
     InstallWebPanel(web1Panel, note->WebBrowser1, ctx.shell);
     InstallWebPanel(web2Panel, note->WebBrowser2, ctx.shell);
+    RestKeeper::instance()->addResting(note->WebBrowser1);
+    RestKeeper::instance()->addResting(note->WebBrowser2);
     return note;
 }
 

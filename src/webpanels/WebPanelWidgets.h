@@ -3,6 +3,7 @@
 // the covering panel above it until the first completed top document.
 #include <QRect>
 
+class IBrowserView;
 class IShell;
 class QWidget;
 class WebPanel;
@@ -26,6 +27,12 @@ bool EngineAvailable();
 // first paint, with the switch on) and gives it up when they no longer are.
 void Follow(WebPanel *panel);
 } // namespace BrowserViews
+
+// A browser for panel as a child of parent (its widget in *widget): drawn by the web
+// host where the desktop allows, else by the engine in this process. Give it back with
+// DisposeBrowserView.
+IBrowserView *MakeBrowserView(WebPanel *panel, QWidget *parent, IShell *shell, QWidget **widget);
+void DisposeBrowserView(IBrowserView *view);
 
 // clip: the visible area; cover: a child of clip or a sibling lying above it.
 // The browser (named like the panel) is made by the panel once clip is on screen
