@@ -12,6 +12,9 @@ public:
     int silentCalls = 0;
     int marginSets = 0;
     bool hasBody = true;
+    QByteArray still = "PNG";
+    std::function<void(const QByteArray &)> stillAnswer; // held when stillLater
+    bool stillLater = false;
 
     void Navigate(const QString &address) override { navigated << address; }
     void Refresh() override { ++refreshes; }
@@ -25,6 +28,14 @@ public:
         if (hasBody)
             ++marginSets;
         done(hasBody);
+    }
+
+    void GrabStill(std::function<void(const QByteArray &)> done) override
+    {
+        if (stillLater)
+            stillAnswer = std::move(done);
+        else
+            done(still);
     }
 
     // A page (or frame) loaded: navigation committed, then its document completed.

@@ -5,6 +5,7 @@
 #include "webpanels/MainPanelTable.h"
 #include "webpanels/OutsideLinkGate.h"
 #include "webpanels/WebEngineSetup.h"
+#include "webpanels/WebHostProtocol.h"
 #include "webpanels/WebPanel.h"
 #include "webpanels/WindowPanels.h"
 
@@ -417,6 +418,57 @@ TEST(WebPanelRest, BrowsersAreMadeOnlyShownAndAllowedAndGiveWayWhenNoLongerAllow
     EXPECT_EQ(made[2]->navigated, QStringList{"b"});
 }
 
+TEST(WebPanelRest, ARestingPanelKeepsAPictureOfItsPageAndWakesToWhatItWasLastTold)
+{
+    std::vector<std::unique_ptr<FakeBrowserView>> made;
+    std::vector<IBrowserView *> disposed;
+    WebPanel p(QStringLiteral("WebBrowser1"));
+    p.CreateViewOnNavigate = true;
+    p.SetViewFactory(
+        [&]() -> IBrowserView * {
+            made.push_back(std::make_unique<FakeBrowserView>());
+            return made.back().get();
+        },
+        [&](IBrowserView *v) { disposed.push_back(v); });
+    QStringList events;
+    QObject::connect(&p, &WebPanel::stillShown, [&](const QByteArray &png) { events << "still " + QString::fromLatin1(png); });
+    QObject::connect(&p, &WebPanel::coverShown, [&] { events << "cover"; });
+
+    p.Navigate(QStringLiteral("a"));
+    ASSERT_EQ(made.size(), 1u);
+    made[0]->load(true);
+    p.Rest(); // the picture first, then the cover over it, and the browser goes
+    EXPECT_EQ(events, (QStringList{"still PNG", "cover"}));
+    EXPECT_EQ(disposed, std::vector<IBrowserView *>{made[0].get()});
+    EXPECT_TRUE(p.Resting());
+
+    p.Navigate(QStringLiteral("b")); // told while resting: nothing is made
+    p.SetShown(false);
+    p.SetShown(true);
+    EXPECT_EQ(made.size(), 1u);
+    p.Wake();
+    ASSERT_EQ(made.size(), 2u);
+    EXPECT_EQ(made[1]->navigated, QStringList{"b"});
+
+    // A page not come yet has no picture: the cover is up already.
+    events.clear();
+    p.Rest();
+    EXPECT_EQ(events, QStringList{});
+    EXPECT_EQ(disposed.size(), 2u);
+    p.Wake();
+    ASSERT_EQ(made.size(), 3u);
+
+    // Woken before the picture comes, the panel keeps its browser and shows no picture.
+    made[2]->stillLater = true;
+    made[2]->load(true);
+    p.Rest();
+    p.Wake();
+    made[2]->stillAnswer("PNG");
+    EXPECT_TRUE(p.HasView());
+    EXPECT_FALSE(p.CoverVisible());
+    EXPECT_EQ(events, QStringList{});
+}
+
 TEST(LocalPages, RestBetweenTipsWithNothingAnimated)
 {
     const QDir ads(QStringLiteral(CORVINA_ASSETS_DIR "/AD/Ads"));
@@ -480,5 +532,48 @@ TEST(OutsideLinkGate, OneClickOfTheUserLetsOneWebAddressOut)
         if (s.clickAt >= 0)
             gate.UserClicked(s.clickAt);
         EXPECT_EQ(gate.Take(s.url, s.askAt), s.opens) << s.what;
+    }
+}
+
+TEST(WebHostProtocol, MessagesCrossInAnyChunkingAndABrokenStreamStopsForGood)
+{
+    using namespace WebHost;
+    const std::vector<TMessage> sent = {
+        {TMsg::Create, 1, {quint64(0x1a00007), 490, 80}},
+        {TMsg::Navigate, 1, {QStringLiteral("/程序/AD/Ads/TJ468X60_9.html")}},
+        {TMsg::Still, 7, {3, QByteArray(70000, 'x')}},
+        {TMsg::OpenAddress, 0, {QStringLiteral("http://www.corvinasoft.cn/")}},
+    };
+    QByteArray stream;
+    for (const TMessage &m : sent)
+        stream += Encode(m);
+    for (int chunk : {1, 7, int(stream.size())}) {
+        TReader reader;
+        std::vector<TMessage> got;
+        for (int at = 0; at < stream.size(); at += chunk) {
+            reader.Feed(stream.mid(at, chunk));
+            TMessage m;
+            while (reader.Next(&m))
+                got.push_back(m);
+        }
+        ASSERT_EQ(got.size(), sent.size()) << chunk;
+        for (size_t i = 0; i < sent.size(); ++i) {
+            EXPECT_EQ(got[i].type, sent[i].type);
+            EXPECT_EQ(got[i].id, sent[i].id);
+            EXPECT_EQ(got[i].args, sent[i].args);
+        }
+        EXPECT_FALSE(reader.Broken());
+    }
+
+    const QByteArray tooLarge = QByteArray::fromHex("7fffffff") + QByteArray(16, 'x');
+    const QByteArray noType = QByteArray::fromHex("00000005") + QByteArray(5, '\0');
+    for (const QByteArray &bad : {tooLarge, noType}) {
+        TReader reader;
+        reader.Feed(bad);
+        TMessage m;
+        EXPECT_FALSE(reader.Next(&m));
+        EXPECT_TRUE(reader.Broken());
+        reader.Feed(Encode(sent[0])); // nothing after a broken frame is trusted
+        EXPECT_FALSE(reader.Next(&m));
     }
 }
