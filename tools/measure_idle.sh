@@ -25,8 +25,7 @@ fi
 work=$1 prog=$2 secs=$3 panels=$4
 [ "$panels" = 0 ] && label="web panels on" || label="web panels off"
 start_desktop "$work/desktop$panels"
-"$prog/CorvinaDesktop" >/dev/null 2>&1 &
-pid=$!
+start_program "$prog/CorvinaDesktop"
 win=""
 for _ in $(seq 1 200); do
   win=$(main_window)

@@ -61,7 +61,31 @@ main_window() {
   return 0
 }
 
+# start_program PROG: starts the program under tools/reaper.py, so helpers that outlive
+# their parent stay in the measured tree; sets pid (the program) and exports
+# PROCTREE_REAPER for proctree.py.
+start_program() {
+  local pidfile
+  pidfile=$(mktemp)
+  rm -f "$pidfile"
+  python3 "$tools_dir/reaper.py" "$pidfile" "$1" >/dev/null 2>&1 &
+  pid=""
+  for _ in $(seq 1 200); do
+    [ -s "$pidfile" ] && { pid=$(cat "$pidfile"); break; }
+    sleep 0.05
+  done
+  rm -f "$pidfile"
+  # the reaper: the parent of the program (python3 may be a launcher of its own)
+  PROCTREE_REAPER=$(ps -o ppid= -p "$pid" | tr -d ' ')
+  export PROCTREE_REAPER
+}
+
 stop_program() {
   kill -TERM "$1" 2>/dev/null || true
   wait "$1" 2>/dev/null || true
+  # started by start_program: its reaper ends with the last helper
+  if [ -n "${PROCTREE_REAPER:-}" ]; then
+    while kill -0 "$PROCTREE_REAPER" 2>/dev/null; do sleep 0.1; done
+    unset PROCTREE_REAPER
+  fi
 }

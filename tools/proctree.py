@@ -4,6 +4,11 @@
   proctree.py idle PID SECONDS [LABEL]   CPU, wake-ups and unique memory over SECONDS
   proctree.py memory PID [LABEL]         unique memory now
 
+With PROCTREE_REAPER=<pid of tools/reaper.py> the figures cover the reaper's tree
+without the reaper itself (PID stays the program, whose main thread is counted
+apart): helpers that outlive their parent are then still in the tree, and the
+CPU of every process that ends while measuring is counted to its end.
+
 With PROCTREE_DETAIL=1 in the environment, idle also lists each process's CPU
 and the busiest threads by wake-ups, to find where an idle cost comes from.
 
@@ -180,7 +185,8 @@ def main():
     mode, pid = sys.argv[1], int(sys.argv[2])
     if mode == "memory":
         label = sys.argv[3] if len(sys.argv) > 3 else "now"
-        pids = tree(pid)
+        reaper = int(os.environ.get("PROCTREE_REAPER", "0"))
+        pids = [p for p in tree(reaper) if p != reaper] if reaper else tree(pid)
         shares = {}
         mb = unique_pages(pids, shares) * PAGE / 1048576
         print("%s: unique memory %.1f MB over %d processes (%s)" % (label, mb, len(pids), describe(pids)))
@@ -191,12 +197,16 @@ def main():
         return
     secs = float(sys.argv[3])
     label = sys.argv[4] if len(sys.argv) > 4 else "idle"
-    pids = tree(pid)
-    t0, s0, m0, w0 = cpu_ticks(pids), all_switches(pids), switches(pid).get((pid, pid), 0), time.time()
+    reaper = int(os.environ.get("PROCTREE_REAPER", "0"))
+    # the reaper's own CPU is counted (its cutime holds what ended), never its memory
+    members = (lambda: [p for p in tree(reaper) if p != reaper]) if reaper else (lambda: tree(pid))
+    counted = (lambda ps: [reaper] + ps) if reaper else (lambda ps: ps)
+    pids = members()
+    t0, s0, m0, w0 = cpu_ticks(counted(pids)), all_switches(pids), switches(pid).get((pid, pid), 0), time.time()
     ticks0 = {p: proc_ticks(p) for p in pids}
     time.sleep(secs)
-    pids1 = tree(pid)
-    t1, s1, m1, w1 = cpu_ticks(set(pids) | set(pids1)), all_switches(pids1), switches(pid).get((pid, pid), 0), time.time()
+    pids1 = members()
+    t1, s1, m1, w1 = cpu_ticks(counted(list(set(pids) | set(pids1)))), all_switches(pids1), switches(pid).get((pid, pid), 0), time.time()
     el = w1 - w0
     cpu = (t1 - t0) / HZ
     mb = unique_pages(pids1) * PAGE / 1048576

@@ -21,8 +21,11 @@ class HostLink : public QObject {
 public:
     static HostLink *instance()
     {
-        static HostLink link;
-        return &link;
+        // goes with the application, and the host with it
+        static QPointer<HostLink> link;
+        if (!link)
+            link = new HostLink(QCoreApplication::instance());
+        return link;
     }
 
     bool gaveUp() const { return m_failures >= MaxFailures; }
@@ -60,11 +63,19 @@ public:
 private:
     static constexpr int MaxFailures = 3;
 
-    HostLink()
+    explicit HostLink(QObject *parent) : QObject(parent)
     {
+        // the program ends: the host is told by the closed connection and given a
+        // moment to end by itself
+        connect(qApp, &QCoreApplication::aboutToQuit, this, [this] {
+            QProcess *p = m_process;
+            forget();
+            if (p && !p->waitForFinished(2000))
+                p->kill();
+        });
         // a page shown again soon after its last browser went finds the host still there
         m_end.setSingleShot(true);
-        m_end.setInterval(5000);
+        m_end.setInterval(3000);
         connect(&m_end, &QTimer::timeout, this, [this] {
             if (m_views.empty())
                 stop();
