@@ -29,10 +29,10 @@ TAlertStrip::TAlertStrip(const TAppContext &ctx, QObject *parent)
     QPointer<QWidget> clip = m_clip;
     WebPanel *panel = m_panel;
     // Drawn by the web host, the browser can go into any window and is made only when
-    // an alert shows; half a minute after the last one it is given back, so the host can end.
+    // an alert shows; ten seconds after the last one it is given back, so the host can end.
     m_remote = RemoteBrowserView::Usable();
     if (m_remote) {
-        m_panel->ReleaseAfterMs = 30000;
+        m_panel->ReleaseAfterMs = 10000;
         m_panel->SetShown(false);
     }
     m_panel->SetViewFactory([panel, clip, shell]() -> IBrowserView * {

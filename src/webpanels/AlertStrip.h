@@ -9,7 +9,7 @@
 // is made at start-up and parked, goes only into windows not yet shown or already
 // shown with it, and is refused by any other (which keeps its cover). A browser drawn
 // by the web host lies in a window of its own and goes into any window; it is made
-// when an alert first shows and given back half a minute after the last one goes.
+// when an alert first shows and given back ten seconds after the last one goes.
 #include <QObject>
 #include <QPointer>
 #include <QVector>

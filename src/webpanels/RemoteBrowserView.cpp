@@ -122,15 +122,17 @@ private:
         m_connectLimit.start();
     }
 
-    // No browser left: the host is let go (it ends when the connection closes).
+    // No browser left: the host goes. It holds nothing worth an orderly end (pages from
+    // memory, no profile on disk), and the engine's own shutdown would cost more CPU
+    // than the whole rest of the program's idle minute.
     void stop()
     {
         QProcess *p = m_process;
         forget();
         if (p) {
             connect(p, &QProcess::finished, p, &QObject::deleteLater);
-            // a host that does not end by itself is ended
-            QTimer::singleShot(10000, p, [p] { p->kill(); });
+            p->terminate();
+            QTimer::singleShot(5000, p, [p] { p->kill(); });
         }
     }
 

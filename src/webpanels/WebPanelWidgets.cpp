@@ -139,7 +139,7 @@ private:
                         p->Rest();
         });
     }
-    static constexpr int RestAfterMs = 30000;
+    static constexpr int RestAfterMs = 10000;
     QSet<WebPanel *> m_shown;
     QList<QPointer<WebPanel>> m_resting;
     QTimer m_calm;
@@ -270,10 +270,10 @@ void AttachWebPanel(WebPanel *panel, QWidget *clip, QWidget *cover, const QRect 
     panel->CreateViewOnNavigate = true;
     // A page is frozen at once out of sight and discarded after a minute (the view's
     // own doing); after five minutes the whole browser goes, and comes back when shown.
-    // Browsers drawn by the web host go after half a minute: with the last of them the host
+    // Browsers drawn by the web host go after ten seconds: with the last of them the host
     // ends, and all of the engine's memory with it.
     const bool remote = RemoteBrowserView::Usable();
-    panel->ReleaseAfterMs = remote ? 30 * 1000 : 5 * 60 * 1000;
+    panel->ReleaseAfterMs = remote ? 10 * 1000 : 5 * 60 * 1000;
     panel->SetViewFactory(
         [panel, clip, coverGuard, browserRect, shell]() -> IBrowserView * {
             if (coverGuard && RemoteBrowserView::Usable())
