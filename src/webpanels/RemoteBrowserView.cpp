@@ -181,11 +181,10 @@ private:
             }
             auto it = m_views.find(m.id);
             if (it != m_views.end() && it->second)
-                it->second->Receive(int(m.type), m.args);
+                it->second->Receive(m.type, m.args);
         }
-        if (m_reader.Broken() && m_process) {
-            m_process->kill();
-        }
+        if (m_reader.Broken() && m_process)
+            m_process->kill(); // counted as a failure when it has ended
     }
 
     QLocalServer *m_server = nullptr;
@@ -214,13 +213,13 @@ RemoteBrowserView::RemoteBrowserView(IShell *shell, QWidget *parent) : QWidget(p
 {
     setAttribute(Qt::WA_NativeWindow);
     m_id = HostLink::instance()->attach(this, shell);
-    send(int(TMsg::Create), {quint64(winId()), width(), height()});
+    send(TMsg::Create, {quint64(winId()), width(), height()});
 }
 
 RemoteBrowserView::~RemoteBrowserView()
 {
     if (!m_disposed && !m_gone) {
-        send(int(TMsg::Destroy));
+        send(TMsg::Destroy);
         HostLink::instance()->detach(m_id);
     }
     OnNavigateComplete = nullptr;
@@ -228,10 +227,10 @@ RemoteBrowserView::~RemoteBrowserView()
     OnNavigateError = nullptr;
 }
 
-void RemoteBrowserView::send(int type, const QVariantList &args)
+void RemoteBrowserView::send(TMsg type, const QVariantList &args)
 {
     if (!m_disposed && !m_gone)
-        HostLink::instance()->send({TMsg(type), m_id, args});
+        HostLink::instance()->send({type, m_id, args});
 }
 
 void RemoteBrowserView::Dispose()
@@ -244,7 +243,7 @@ void RemoteBrowserView::Dispose()
         deleteLater();
         return;
     }
-    send(int(TMsg::Destroy));
+    send(TMsg::Destroy);
     m_disposed = true;
     HostLink::instance()->detach(m_id);
     // the host's window lies in this one until the host has let it go
@@ -253,36 +252,50 @@ void RemoteBrowserView::Dispose()
 
 void RemoteBrowserView::Navigate(const QString &address)
 {
-    send(int(TMsg::Navigate), {address});
+    send(TMsg::Navigate, {address});
 }
 
 void RemoteBrowserView::Refresh()
 {
-    send(int(TMsg::Refresh));
+    send(TMsg::Refresh);
 }
 
 void RemoteBrowserView::SetSilent(bool silent)
 {
-    send(int(TMsg::SetSilent), {silent});
+    send(TMsg::SetSilent, {silent});
 }
 
 void RemoteBrowserView::SetBodyMarginZero(std::function<void(bool)> done)
 {
     const int request = m_nextRequest++;
     m_margins[request] = std::move(done);
-    send(int(TMsg::MarginZero), {request});
+    send(TMsg::MarginZero, {request});
 }
 
 void RemoteBrowserView::GrabStill(std::function<void(const QByteArray &)> done)
 {
     const int request = m_nextRequest++;
     m_stills[request] = std::move(done);
-    send(int(TMsg::Grab), {request});
+    send(TMsg::Grab, {request});
 }
 
-void RemoteBrowserView::Receive(int type, const QVariantList &args)
+namespace {
+// The callback waiting for this answer, taken out (empty when none waits).
+template <typename Callback>
+Callback takeAnswer(std::map<int, Callback> &waiting, int request)
 {
-    switch (TMsg(type)) {
+    auto it = waiting.find(request);
+    if (it == waiting.end())
+        return {};
+    Callback done = std::move(it->second);
+    waiting.erase(it);
+    return done;
+}
+} // namespace
+
+void RemoteBrowserView::Receive(TMsg type, const QVariantList &args)
+{
+    switch (type) {
     case TMsg::NavigateComplete:
         if (OnNavigateComplete)
             OnNavigateComplete();
@@ -295,26 +308,14 @@ void RemoteBrowserView::Receive(int type, const QVariantList &args)
         if (OnNavigateError)
             OnNavigateError();
         break;
-    case TMsg::MarginDone: {
-        auto it = m_margins.find(args.value(0).toInt());
-        if (it == m_margins.end())
-            break;
-        auto done = std::move(it->second);
-        m_margins.erase(it);
-        if (done)
+    case TMsg::MarginDone:
+        if (auto done = takeAnswer(m_margins, args.value(0).toInt()))
             done(args.value(1).toBool());
         break;
-    }
-    case TMsg::Still: {
-        auto it = m_stills.find(args.value(0).toInt());
-        if (it == m_stills.end())
-            break;
-        auto done = std::move(it->second);
-        m_stills.erase(it);
-        if (done)
+    case TMsg::Still:
+        if (auto done = takeAnswer(m_stills, args.value(0).toInt()))
             done(args.value(1).toByteArray());
         break;
-    }
     default:
         break;
     }
@@ -338,17 +339,17 @@ void RemoteBrowserView::HostLost()
 void RemoteBrowserView::showEvent(QShowEvent *e)
 {
     QWidget::showEvent(e);
-    send(int(TMsg::Visible), {true});
+    send(TMsg::Visible, {true});
 }
 
 void RemoteBrowserView::hideEvent(QHideEvent *e)
 {
     QWidget::hideEvent(e);
-    send(int(TMsg::Visible), {false});
+    send(TMsg::Visible, {false});
 }
 
 void RemoteBrowserView::resizeEvent(QResizeEvent *e)
 {
     QWidget::resizeEvent(e);
-    send(int(TMsg::Resize), {width(), height()});
+    send(TMsg::Resize, {width(), height()});
 }

@@ -5,8 +5,13 @@
 #include "webpanels/BrowserView.h"
 
 #include <QWidget>
+#include <functional>
+#include <map>
 
 class IShell;
+namespace WebHost {
+enum class TMsg : quint8;
+}
 
 class RemoteBrowserView : public QWidget, public IBrowserView {
     Q_OBJECT
@@ -28,8 +33,7 @@ public:
     std::function<void()> OnHostLost;
 
     // For the host link.
-    qint32 Id() const { return m_id; }
-    void Receive(int type, const QVariantList &args);
+    void Receive(WebHost::TMsg type, const QVariantList &args);
     void HostLost();
     // Gives the browser back: the host drops its side at once, this window a little
     // later (the host's window lies in it until then).
@@ -41,7 +45,7 @@ protected:
     void resizeEvent(QResizeEvent *e) override;
 
 private:
-    void send(int type, const QVariantList &args = {});
+    void send(WebHost::TMsg type, const QVariantList &args = {});
     qint32 m_id;
     bool m_disposed = false; // given back by its panel
     bool m_gone = false;     // the host ended under it

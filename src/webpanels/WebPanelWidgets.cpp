@@ -102,6 +102,7 @@ public:
         static RestKeeper keeper;
         return &keeper;
     }
+    // Before the panel is attached: its own showing does not count.
     void addResting(WebPanel *panel)
     {
         m_resting.append(panel);
@@ -110,6 +111,8 @@ public:
     }
     void shown(WebPanel *panel, bool on)
     {
+        if (m_resting.contains(panel))
+            return;
         const bool was = m_shown.isEmpty();
         if (on)
             m_shown.insert(panel);
@@ -149,17 +152,12 @@ private:
 // a minimised one and a tab not shown all hide it.
 class ShownWatcher : public QObject {
 public:
-    ShownWatcher(WebPanel *panel, QWidget *clip, bool counted) : QObject(panel), m_panel(panel), m_counted(counted)
+    ShownWatcher(WebPanel *panel, QWidget *clip) : QObject(panel), m_panel(panel)
     {
         clip->installEventFilter(this);
-        if (m_counted)
-            RestKeeper::instance()->shown(panel, panel->Shown());
+        RestKeeper::instance()->shown(panel, panel->Shown());
     }
-    ~ShownWatcher() override
-    {
-        if (m_counted)
-            RestKeeper::instance()->shown(m_panel, false);
-    }
+    ~ShownWatcher() override { RestKeeper::instance()->shown(m_panel, false); }
 
 protected:
     bool eventFilter(QObject *, QEvent *e) override
@@ -168,21 +166,13 @@ protected:
             return false;
         const bool shown = e->type() == QEvent::Show;
         m_panel->SetShown(shown);
-        if (m_counted)
-            RestKeeper::instance()->shown(m_panel, shown);
+        RestKeeper::instance()->shown(m_panel, shown);
         return false;
     }
 
 private:
     WebPanel *m_panel;
-    bool m_counted;
 };
-
-const char *const RestsWithProgramProperty = "restsWithProgram";
-bool RestsWithProgram(const WebPanel *panel)
-{
-    return panel->property(RestsWithProgramProperty).toBool();
-}
 
 } // namespace
 
@@ -294,7 +284,7 @@ void AttachWebPanel(WebPanel *panel, QWidget *clip, QWidget *cover, const QRect 
         },
         DisposeBrowserView);
     panel->SetShown(clip->isVisible());
-    new ShownWatcher(panel, clip, !RestsWithProgram(panel));
+    new ShownWatcher(panel, clip);
     BrowserViews::Follow(panel);
 }
 
@@ -320,12 +310,10 @@ WebPanel *InstallAlertWebPanel(QWidget *web1Panel, const TAppContext &ctx)
 TNoteWebPanels *InstallNoteWebPanels(QWidget *web1Panel, QWidget *web2Panel, const TAppContext &ctx)
 {
     auto *note = new TNoteWebPanels(ctx.vars.ProgramDir, ctx.AdConfig, web1Panel->window());
-    for (WebPanel *panel : {note->WebBrowser1, note->WebBrowser2})
-        panel->setProperty(RestsWithProgramProperty, true);
-    InstallWebPanel(web1Panel, note->WebBrowser1, ctx.shell);
-    InstallWebPanel(web2Panel, note->WebBrowser2, ctx.shell);
     RestKeeper::instance()->addResting(note->WebBrowser1);
     RestKeeper::instance()->addResting(note->WebBrowser2);
+    InstallWebPanel(web1Panel, note->WebBrowser1, ctx.shell);
+    InstallWebPanel(web2Panel, note->WebBrowser2, ctx.shell);
     return note;
 }
 

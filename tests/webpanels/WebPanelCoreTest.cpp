@@ -363,18 +363,29 @@ TEST(WebPanelRest, OutOfSightNothingIsSentAndTheRefreshTimerPauses)
     EXPECT_EQ(q.RefreshTimer()->interval(), 20);
 }
 
-TEST(WebPanelRest, BrowsersAreMadeOnlyShownAndAllowedAndGiveWayWhenNoLongerAllowed)
-{
+// A panel that makes a fake browser whenever it needs one, and what it made and gave back.
+struct PanelWithFakes {
     std::vector<std::unique_ptr<FakeBrowserView>> made;
     std::vector<IBrowserView *> disposed;
-    WebPanel p(QStringLiteral("WebBrowser1"));
-    p.CreateViewOnNavigate = true;
-    p.SetViewFactory(
-        [&]() -> IBrowserView * {
-            made.push_back(std::make_unique<FakeBrowserView>());
-            return made.back().get();
-        },
-        [&](IBrowserView *v) { disposed.push_back(v); });
+    WebPanel panel{QStringLiteral("WebBrowser1")};
+    PanelWithFakes()
+    {
+        panel.CreateViewOnNavigate = true;
+        panel.SetViewFactory(
+            [this]() -> IBrowserView * {
+                made.push_back(std::make_unique<FakeBrowserView>());
+                return made.back().get();
+            },
+            [this](IBrowserView *v) { disposed.push_back(v); });
+    }
+};
+
+TEST(WebPanelRest, BrowsersAreMadeOnlyShownAndAllowedAndGiveWayWhenNoLongerAllowed)
+{
+    PanelWithFakes fakes;
+    auto &made = fakes.made;
+    auto &disposed = fakes.disposed;
+    WebPanel &p = fakes.panel;
     int coversShown = 0;
     QObject::connect(&p, &WebPanel::coverShown, [&] { ++coversShown; });
 
@@ -420,16 +431,10 @@ TEST(WebPanelRest, BrowsersAreMadeOnlyShownAndAllowedAndGiveWayWhenNoLongerAllow
 
 TEST(WebPanelRest, ARestingPanelKeepsAPictureOfItsPageAndWakesToWhatItWasLastTold)
 {
-    std::vector<std::unique_ptr<FakeBrowserView>> made;
-    std::vector<IBrowserView *> disposed;
-    WebPanel p(QStringLiteral("WebBrowser1"));
-    p.CreateViewOnNavigate = true;
-    p.SetViewFactory(
-        [&]() -> IBrowserView * {
-            made.push_back(std::make_unique<FakeBrowserView>());
-            return made.back().get();
-        },
-        [&](IBrowserView *v) { disposed.push_back(v); });
+    PanelWithFakes fakes;
+    auto &made = fakes.made;
+    auto &disposed = fakes.disposed;
+    WebPanel &p = fakes.panel;
     QStringList events;
     QObject::connect(&p, &WebPanel::stillShown, [&](const QByteArray &png) { events << "still " + QString::fromLatin1(png); });
     QObject::connect(&p, &WebPanel::coverShown, [&] { events << "cover"; });
