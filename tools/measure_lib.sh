@@ -63,12 +63,12 @@ main_window() {
 
 # start_program PROG: starts the program under tools/reaper.py, so helpers that outlive
 # their parent stay in the measured tree; sets pid (the program) and exports
-# PROCTREE_REAPER for proctree.py.
+# PROCTREE_REAPER for proctree.py. Its output goes to $MEASURE_LOG if set.
 start_program() {
   local pidfile
   pidfile=$(mktemp)
   rm -f "$pidfile"
-  python3 "$tools_dir/reaper.py" "$pidfile" "$1" >/dev/null 2>&1 &
+  python3 "$tools_dir/reaper.py" "$pidfile" "$1" >"${MEASURE_LOG:-/dev/null}" 2>&1 &
   pid=""
   for _ in $(seq 1 200); do
     [ -s "$pidfile" ] && { pid=$(cat "$pidfile"); break; }

@@ -73,9 +73,11 @@ private:
             if (p && !p->waitForFinished(2000))
                 p->kill();
         });
-        // a page shown again soon after its last browser went finds the host still there
+        // Browsers go only after a while out of sight, so the last one going means nothing
+        // is on screen: the host ends at once (from the next turn, so a browser given back
+        // and made anew in one go keeps it).
         m_end.setSingleShot(true);
-        m_end.setInterval(3000);
+        m_end.setInterval(0);
         connect(&m_end, &QTimer::timeout, this, [this] {
             if (m_views.empty())
                 stop();

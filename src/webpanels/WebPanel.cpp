@@ -123,6 +123,13 @@ void WebPanel::SetShown(bool shown)
     }
 }
 
+void WebPanel::ReleaseNow()
+{
+    // from the next turn: the hide that asked for it is still being handled
+    if (!m_shown && m_view && m_dispose && ReleaseAfterMs > 0)
+        m_release.start(0);
+}
+
 void WebPanel::SetViewsAllowed(bool allowed)
 {
     if (m_allowed == allowed)

@@ -63,6 +63,9 @@ public:
     // freed, the cover up again) and made anew when shown; 0 keeps it.
     int ReleaseAfterMs = 0;
     bool Shown() const { return m_shown; }
+    // Out of sight because the whole window went (the program rests in the tray, not a
+    // tab switch): a browser that would be given back goes now rather than later.
+    void ReleaseNow();
     // Whether browsers may exist at all. Turned off, the browser is given back to
     // the disposer and the cover comes back; turned on, a shown panel makes its
     // browser again and shows what it was last told to.

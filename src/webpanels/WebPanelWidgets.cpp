@@ -107,9 +107,11 @@ public:
     {
         m_resting.append(panel);
         if (m_shown.isEmpty())
-            m_calm.start();
+            m_calm.start(RestAfterMs);
     }
-    void shown(WebPanel *panel, bool on)
+    // windowGone: the panel went with its whole window, so the program is likely to
+    // rest now; the note's panels then rest at once.
+    void shown(WebPanel *panel, bool on, bool windowGone = false)
     {
         if (m_resting.contains(panel))
             return;
@@ -118,10 +120,14 @@ public:
             m_shown.insert(panel);
         else
             m_shown.remove(panel);
-        if (was == m_shown.isEmpty())
+        if (was == m_shown.isEmpty()) {
+            // a minimise hid them first, the tray takes the window now
+            if (windowGone && m_calm.isActive())
+                m_calm.start(0);
             return;
+        }
         if (m_shown.isEmpty()) {
-            m_calm.start();
+            m_calm.start(windowGone ? 0 : RestAfterMs);
             return;
         }
         m_calm.stop();
@@ -152,7 +158,8 @@ private:
 // a minimised one and a tab not shown all hide it.
 class ShownWatcher : public QObject {
 public:
-    ShownWatcher(WebPanel *panel, QWidget *clip) : QObject(panel), m_panel(panel)
+    ShownWatcher(WebPanel *panel, QWidget *clip, bool releaseWithWindow)
+        : QObject(panel), m_panel(panel), m_clip(clip), m_releaseWithWindow(releaseWithWindow)
     {
         clip->installEventFilter(this);
         RestKeeper::instance()->shown(panel, panel->Shown());
@@ -166,12 +173,18 @@ protected:
             return false;
         const bool shown = e->type() == QEvent::Show;
         m_panel->SetShown(shown);
-        RestKeeper::instance()->shown(m_panel, shown);
+        // hidden with its window (the tray), not by a tab switch or a minimise
+        const bool windowGone = !shown && !e->spontaneous() && !m_clip->window()->isVisible();
+        if (windowGone && m_releaseWithWindow)
+            m_panel->ReleaseNow();
+        RestKeeper::instance()->shown(m_panel, shown, windowGone && m_releaseWithWindow);
         return false;
     }
 
 private:
     WebPanel *m_panel;
+    QWidget *m_clip;
+    bool m_releaseWithWindow;
 };
 
 } // namespace
@@ -260,8 +273,8 @@ void AttachWebPanel(WebPanel *panel, QWidget *clip, QWidget *cover, const QRect 
     panel->CreateViewOnNavigate = true;
     // A page is frozen at once out of sight and discarded after a minute (the view's
     // own doing); after five minutes the whole browser goes, and comes back when shown.
-    // Browsers drawn by the web host go after ten seconds: with the last of them the host
-    // ends, and all of the engine's memory with it.
+    // Browsers drawn by the web host go after ten seconds, or at once when their window
+    // hides: with the last of them the host ends, and all of the engine's memory with it.
     const bool remote = RemoteBrowserView::Usable();
     panel->ReleaseAfterMs = remote ? 10 * 1000 : 5 * 60 * 1000;
     panel->SetViewFactory(
@@ -284,7 +297,7 @@ void AttachWebPanel(WebPanel *panel, QWidget *clip, QWidget *cover, const QRect 
         },
         DisposeBrowserView);
     panel->SetShown(clip->isVisible());
-    new ShownWatcher(panel, clip);
+    new ShownWatcher(panel, clip, remote);
     BrowserViews::Follow(panel);
 }
 

@@ -427,6 +427,18 @@ TEST(WebPanelRest, BrowsersAreMadeOnlyShownAndAllowedAndGiveWayWhenNoLongerAllow
     p.SetShown(true);
     ASSERT_EQ(made.size(), 3u);
     EXPECT_EQ(made[2]->navigated, QStringList{"b"});
+
+    // Gone with its window, it goes at the next turn, not after the wait; shown, never.
+    p.ReleaseAfterMs = 60 * 1000;
+    p.ReleaseNow();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(p.HasView());
+    p.SetShown(false);
+    p.ReleaseNow();
+    EXPECT_TRUE(p.HasView()); // not inside the hide that asked for it
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(p.HasView());
+    EXPECT_EQ(disposed.size(), 3u);
 }
 
 TEST(WebPanelRest, ARestingPanelKeepsAPictureOfItsPageAndWakesToWhatItWasLastTold)
