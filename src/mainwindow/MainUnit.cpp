@@ -115,12 +115,12 @@ void TMainForm::buildFrame()
     StatusBar1 = named(new QStatusBar(this), "StatusBar1");
     StatusBar1->setSizeGripEnabled(false);
     StatusBar1->setGeometry(0, 364, 644, 24);
-    StatusPanel0 = named(new QLabel, "StatusPanel0");
-    StatusPanel1 = named(new QLabel, "StatusPanel1");
+    StatusPanel0 = named(new TStatusText, "StatusPanel0");
+    StatusPanel1 = named(new TStatusText, "StatusPanel1");
     StatusPanel2 = named(new QLabel, "StatusPanel2");
-    // Fixed in both directions: a new text each second then repaints the label alone
+    // Fixed in both directions: a new text each second then repaints the panel alone
     // instead of laying out the whole status bar again.
-    for (QLabel *l : {StatusPanel0, StatusPanel1})
+    for (TStatusText *l : {StatusPanel0, StatusPanel1})
         l->setFixedSize(250, l->sizeHint().height());
     StatusBar1->addWidget(StatusPanel0);
     StatusBar1->addWidget(StatusPanel1);

@@ -2,6 +2,7 @@
 // The main window: top strip, the eight tabs, the status bar and the three
 // one-second timers. Rules live in core; this class wires widgets to them.
 #include "mainwindow/AppContext.h"
+#include "mainwindow/StatusText.h"
 
 #include <QVector>
 #include <QWidget>
@@ -65,8 +66,8 @@ public:
     QTableView *MainStringGrid = nullptr;
     QGroupBox *sGroupBox1 = nullptr; // 快速新建
     QStatusBar *StatusBar1 = nullptr;
-    QLabel *StatusPanel0 = nullptr;
-    QLabel *StatusPanel1 = nullptr;
+    TStatusText *StatusPanel0 = nullptr;
+    TStatusText *StatusPanel1 = nullptr;
     QLabel *StatusPanel2 = nullptr;
 
     // ---- the clock: one wake-up a second, just after each wall-clock second, from
