@@ -43,8 +43,7 @@ sleep 2
 python3 "$tools_dir/proctree.py" idle "$pid" "$secs" "$label, hidden to the tray, first $secs s"
 python3 "$tools_dir/proctree.py" memory "$pid" "$label, hidden to the tray for $((secs + 2)) s"
 if [ "$panels" = 0 ]; then
-  # the pages of hidden windows are discarded after 60 s hidden: the second window holds
-  # that, the third shows the hidden program at rest
+  # later minutes: whatever the hiding left to do after the first one
   python3 "$tools_dir/proctree.py" idle "$pid" "$secs" "$label, hidden to the tray, next $secs s"
   python3 "$tools_dir/proctree.py" idle "$pid" "$secs" "$label, hidden to the tray, third $secs s"
 fi
