@@ -5,6 +5,7 @@
 # For each: CPU, wake-ups and unique memory of the whole process tree over SECONDS
 # with the main window shown (after start-up has settled), then hidden to the tray.
 # Usage: tools/measure_idle.sh build/CorvinaDesktop [seconds, default 60]
+# MEASURE_SETTLE: seconds from the main window showing to the first measurement (60).
 # Needs xvfb-run, openbox, stalonetray or trayer, xdotool, sqlite3, python3; run as root
 # (unique memory reads page frame numbers from /proc/<pid>/pagemap).
 set -euo pipefail
@@ -33,7 +34,10 @@ for _ in $(seq 1 200); do
   sleep 0.1
 done
 [ -n "$win" ] || { echo "$label: the main window never showed"; stop_program "$pid"; exit 1; }
-sleep 20 # start-up settles: pages load or fall back to the local ones
+# Start-up settles: the pages load, or fall back to the local ones once the vendor's fail,
+# and the engine's renderer does its own work about a minute after loading. 20 s caught
+# some of that in the shown minute (1.1 % against 0.37 % after 60 s, same build).
+sleep "${MEASURE_SETTLE:-60}"
 python3 "$tools_dir/proctree.py" idle "$pid" "$secs" "$label, window shown"
 
 win=$(main_window)
