@@ -27,13 +27,7 @@ work=$1 prog=$2 secs=$3 panels=$4
 [ "$panels" = 0 ] && label="web panels on" || label="web panels off"
 start_desktop "$work/desktop$panels"
 start_program "$prog/CorvinaDesktop"
-win=""
-for _ in $(seq 1 200); do
-  win=$(main_window)
-  [ -n "$win" ] && break
-  sleep 0.1
-done
-[ -n "$win" ] || { echo "$label: the main window never showed"; stop_program "$pid"; exit 1; }
+wait_main_window 20 || { echo "$label: the main window never showed"; stop_program "$pid"; exit 1; }
 # Start-up settles: the pages load, or fall back to the local ones once the vendor's fail,
 # and the engine's renderer does its own work about a minute after loading. 20 s caught
 # some of that in the shown minute (1.1 % against 0.37 % after 60 s, same build).

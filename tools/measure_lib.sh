@@ -61,6 +61,19 @@ main_window() {
   return 0
 }
 
+# wait_main_window SECONDS: waits up to SECONDS for the main window; sets win to it, or to
+# nothing (and fails) when it never showed.
+wait_main_window() {
+  local until=$((SECONDS + $1))
+  win=""
+  while [ "$SECONDS" -lt "$until" ]; do
+    win=$(main_window)
+    [ -n "$win" ] && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
 # start_program PROG: starts the program under tools/reaper.py, so helpers that outlive
 # their parent stay in the measured tree; sets pid (the program) and exports
 # PROCTREE_REAPER for proctree.py. Its output goes to $MEASURE_LOG if set.

@@ -24,13 +24,7 @@ start_desktop "$work/desktop"
 out=$work/callgrind.out
 valgrind --tool=callgrind --instr-atstart=no --callgrind-out-file="$out" "$work/prog/CorvinaDesktop" >/dev/null 2>&1 &
 vpid=$!
-win=""
-for _ in $(seq 1 600); do
-  win=$(main_window)
-  [ -n "$win" ] && break
-  sleep 0.2
-done
-[ -n "$win" ] || { echo "the main window never showed"; kill "$vpid"; exit 1; }
+wait_main_window 120 || { echo "the main window never showed"; kill "$vpid"; exit 1; }
 sleep 40 # start-up settles (slowly, under valgrind)
 callgrind_control -i on "$vpid" >/dev/null
 sleep "$secs"
@@ -41,6 +35,7 @@ kill -TERM "$vpid" 2>/dev/null || true
 wait "$vpid" 2>/dev/null || true
 total=$(callgrind_annotate "$out".1 2>/dev/null | awk '/PROGRAM TOTALS/ {gsub(",", "", $1); print $1}')
 echo "main process, window shown: $total instructions in $secs s = $((total / secs)) per second"
-callgrind_annotate --inclusive=yes "$out".1 2>/dev/null \
+# the main parts of that second's work, inclusive
+callgrind_annotate --inclusive=yes --auto=no "$out".1 2>/dev/null \
   | grep -E "TMainForm::(SecondTick|CheckTimerTimer|Timer1Timer)\(\)|QWidgetRepaintManager::paintAndFlush\(\)" \
-  | sed -E 's/ \[.*//; s/^ *//'
+  | sed -E 's/ \[.*//; s/^ *//; s/  [^ ]*\.(cpp|h):/  /; s/  \?\?\?:/  /' | awk '!seen[$3]++'
