@@ -6,6 +6,8 @@
 # with the main window shown (after start-up has settled), then hidden to the tray.
 # Usage: tools/measure_idle.sh build/CorvinaDesktop [seconds, default 60]
 # MEASURE_SETTLE: seconds from the main window showing to the first measurement (60).
+# After both, the same minute of tools/idle_floor (a bare Qt window whose status bar changes
+# each second; IDLE_FLOOR=path, else build/tools/idle_floor) gives what Qt itself costs here.
 # Needs xvfb-run, openbox, stalonetray or trayer, xdotool, sqlite3, python3; run as root
 # (unique memory reads page frame numbers from /proc/<pid>/pagemap).
 set -euo pipefail
@@ -20,10 +22,30 @@ if [ -z "${MEASURE_INNER:-}" ]; then
     prepare_program "$src" "$work/prog$panels" "$panels"
     MEASURE_INNER=1 xvfb-run -a -s "-screen 0 1024x768x24" "$0" "$work" "$work/prog$panels" "$secs" "$panels"
   done
+  # the reference: a bare Qt window doing only the shown second's duty, same desktop
+  floor=${IDLE_FLOOR:-$(dirname "$src")/tools/idle_floor}
+  if [ -x "$floor" ]; then
+    MEASURE_INNER=1 xvfb-run -a -s "-screen 0 1024x768x24" "$0" "$work" "$floor" "$secs" floor
+  else
+    echo "reference: $floor not built (ninja -C build idle_floor), no reference figure"
+  fi
   exit 0
 fi
 
 work=$1 prog=$2 secs=$3 panels=$4
+if [ "$panels" = floor ]; then
+  start_desktop "$work/desktopfloor"
+  "$prog" >/dev/null 2>&1 &
+  pid=$!
+  for _ in $(seq 1 100); do
+    xdotool search --onlyvisible --name '^idle floor$' >/dev/null 2>&1 && break
+    sleep 0.1
+  done
+  sleep 10
+  python3 "$tools_dir/proctree.py" idle "$pid" "$secs" "reference, a bare Qt window with a one-second status bar"
+  kill -TERM "$pid"
+  exit 0
+fi
 [ "$panels" = 0 ] && label="web panels on" || label="web panels off"
 start_desktop "$work/desktop$panels"
 start_program "$prog/CorvinaDesktop"
