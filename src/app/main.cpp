@@ -14,6 +14,7 @@
 #include "platform/DesktopShell.h"
 #include "platform/EndSignals.h"
 #include "platform/SingleInstance.h"
+#include "platform/TextLocale.h"
 #include "scheduler/ActiveTaskList.h"
 #include "settings/SkinManager.h"
 #include "settings/StylesetUnit.h"
@@ -62,6 +63,7 @@ int main(int argc, char *argv[])
     // widgets beside it stay drawn as one.
     QCoreApplication::setAttribute(Qt::AA_DontCreateNativeWidgetSiblings);
     QApplication app(argc, argv);
+    UseUtf8CharacterSet(); // Chinese window titles readable by every taskbar
     QApplication::setApplicationName(QStringLiteral("CorvinaDesktop"));
     // No display name: Qt would append it to every caption, and each window shows its own.
     QApplication::setApplicationVersion(QStringLiteral("3.25.0.0"));
