@@ -74,14 +74,15 @@ wait_main_window() {
   return 1
 }
 
-# start_program PROG: starts the program under tools/reaper.py, so helpers that outlive
+# start_program PROG: starts the program (LANG=zh_CN.UTF-8, or MEASURE_LANG) under tools/reaper.py, so helpers that outlive
 # their parent stay in the measured tree; sets pid (the program) and exports
 # PROCTREE_REAPER for proctree.py. Its output goes to $MEASURE_LOG if set.
 start_program() {
   local pidfile
   pidfile=$(mktemp)
   rm -f "$pidfile"
-  python3 "$tools_dir/reaper.py" "$pidfile" "$1" >"${MEASURE_LOG:-/dev/null}" 2>&1 &
+  # in Chinese, as its users run it (only the program: the scripts' own tools keep theirs)
+  LANG=${MEASURE_LANG:-zh_CN.UTF-8} python3 "$tools_dir/reaper.py" "$pidfile" "$1" >"${MEASURE_LOG:-/dev/null}" 2>&1 &
   pid=""
   for _ in $(seq 1 200); do
     [ -s "$pidfile" ] && { pid=$(cat "$pidfile"); break; }

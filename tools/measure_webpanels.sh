@@ -30,7 +30,7 @@ start_desktop "$work/desktop$panels"
 # Start to shown: the program's own start, no polling cost before the window maps.
 start() {
   t0=$(date +%s.%N)
-  "$prog/CorvinaDesktop" >/dev/null 2>&1 &
+  LANG=${MEASURE_LANG:-zh_CN.UTF-8} "$prog/CorvinaDesktop" >/dev/null 2>&1 &
   pid=$!
   win=""
   for _ in $(seq 1 2000); do
@@ -44,9 +44,13 @@ times=""
 for run in 1 2 3; do
   start
   times="$times $(echo "($t1 - $t0) * 1000 / 1" | bc)"
-  [ "$run" = 3 ] || { sleep 3; stop_program "$pid"; sleep 1; }
+  sleep 3; stop_program "$pid"; sleep 1
 done
 echo "$label: start to main window shown (ms, three starts):$times"
+
+# Memory: once more under the reaper, so helpers that outlive the web host are counted.
+start_program "$prog/CorvinaDesktop"
+wait_main_window 20 || { echo "$label: the main window never showed"; stop_program "$pid"; exit 1; }
 
 sleep 15
 win=$(main_window)
