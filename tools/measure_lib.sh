@@ -74,9 +74,10 @@ wait_main_window() {
   return 1
 }
 
-# start_program PROG: starts the program (LANG=zh_CN.UTF-8, or MEASURE_LANG) under tools/reaper.py, so helpers that outlive
-# their parent stay in the measured tree; sets pid (the program) and exports
-# PROCTREE_REAPER for proctree.py. Its output goes to $MEASURE_LOG if set.
+# start_program PROG: starts the program (LANG=zh_CN.UTF-8, or MEASURE_LANG) under
+# tools/reaper.py, so helpers that outlive their parent stay in the measured tree; sets pid
+# (the program) and exports PROCTREE_REAPER for proctree.py. Its output goes to
+# $MEASURE_LOG if set.
 start_program() {
   local pidfile
   pidfile=$(mktemp)
