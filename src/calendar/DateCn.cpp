@@ -361,4 +361,35 @@ QString LunarWords(const LunarDate &d)
     return LunarYearWords(d.year) + LunarMonthWords(d.month, d.leap) + LunarDayWords(d.day);
 }
 
+QDate FirstTableDay() { return QDate(1901, 1, 1); }
+QDate LastTableDay() { return QDate(2050, 12, 31); }
+
+QString StoredLunarText(const LunarDate &d)
+{
+    return QStringLiteral("%1-%2%3-%4")
+        .arg(d.year, 4, 10, QLatin1Char('0'))
+        .arg(d.month, 2, 10, QLatin1Char('0'))
+        .arg(d.leap ? QStringLiteral("L") : QString())
+        .arg(d.day, 2, 10, QLatin1Char('0'));
+}
+
+std::optional<LunarDate> ParseStoredLunarText(QStringView text)
+{
+    const bool leap = text.size() == 11 && text[7] == u'L';
+    if (text.size() != (leap ? 11 : 10) || text[4] != u'-' || text[leap ? 8 : 7] != u'-')
+        return std::nullopt;
+    int v[3] = {0, 0, 0};
+    const int from[3] = {0, 5, leap ? 9 : 8}, len[3] = {4, 2, 2};
+    for (int i = 0; i < 3; ++i)
+        for (int k = 0; k < len[i]; ++k) {
+            const QChar c = text[from[i] + k];
+            if (c < u'0' || c > u'9')
+                return std::nullopt;
+            v[i] = v[i] * 10 + (c.unicode() - u'0');
+        }
+    if (v[0] < 1 || v[1] < 1 || v[1] > 12 || v[2] < 1 || v[2] > 30)
+        return std::nullopt;
+    return LunarDate{v[0], v[1], v[2], leap};
+}
+
 } // namespace DateCn

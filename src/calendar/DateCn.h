@@ -65,4 +65,15 @@ QString LunarMonthWords(int month, bool leap); // "正月".."十月", "冬月", 
 QString LunarDayWords(int day);            // "初一".."初十", "十一".."二十", "廿一".."廿九", "三十"
 QString LunarWords(const LunarDate &d);
 
+// The first and last solar days the table converts.
+QDate FirstTableDay();
+QDate LastTableDay();
+
+// ---- The stored text of a lunar date: "yyyy-MM-dd" (lunar year, month, day); a leap
+// month carries an "L" after its number, "2020-04L-15", which no older text contains.
+QString StoredLunarText(const LunarDate &d);
+// Strict reading of that text: month 1..12 and day 1..30 (the day need not exist in
+// that month); empty for anything else.
+std::optional<LunarDate> ParseStoredLunarText(QStringView text);
+
 } // namespace DateCn

@@ -44,28 +44,12 @@ DateCn::LunarDate LunarPick(const EditorInput &in)
 
 QString LunarPickText(const DateCn::LunarDate &d)
 {
-    return QStringLiteral("%1-%2-%3")
-        .arg(d.year, 4, 10, QLatin1Char('0'))
-        .arg(d.month, 2, 10, QLatin1Char('0'))
-        .arg(d.day, 2, 10, QLatin1Char('0'));
+    return DateCn::StoredLunarText(d);
 }
 
 std::optional<DateCn::LunarDate> ParseLunarPick(const QString &text)
 {
-    if (text.size() != 10 || text[4] != u'-' || text[7] != u'-')
-        return std::nullopt;
-    int v[3] = {0, 0, 0};
-    const int from[3] = {0, 5, 8}, len[3] = {4, 2, 2};
-    for (int i = 0; i < 3; ++i)
-        for (int k = 0; k < len[i]; ++k) {
-            const QChar c = text[from[i] + k];
-            if (c < u'0' || c > u'9')
-                return std::nullopt;
-            v[i] = v[i] * 10 + (c.unicode() - u'0');
-        }
-    if (v[0] < 1 || v[1] < 1 || v[1] > 12 || v[2] < 1 || v[2] > 30)
-        return std::nullopt;
-    return DateCn::LunarDate{v[0], v[1], v[2], false};
+    return DateCn::ParseStoredLunarText(text);
 }
 
 // The display text of a lunar pick: its own numbers, and for a weekly task the weekday
