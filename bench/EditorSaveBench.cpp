@@ -5,7 +5,7 @@
 #include "editors/TaskEditorForm.h"
 #include "editors/TaskEditorLogic.h"
 #include "editors/TaskGridModel.h"
-#include "mainwindow/MainConfig.h"
+#include "config/MainConfig.h"
 #include "mainwindow/MainUnit.h"
 #include "platform/Clock.h"
 #include "scheduler/ActiveTaskList.h"

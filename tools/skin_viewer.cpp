@@ -1,7 +1,7 @@
 // Shows the main window, the skin dialog and the desktop note wearing one skin,
 // for looking at a skin by eye: skin_viewer <program folder> <skin name>
 #include "data/DataUnit.h"
-#include "mainwindow/AppContext.h"
+#include "services/AppContext.h"
 #include "mainwindow/MainUnit.h"
 #include "note/TodayUnit.h"
 #include "platform/Clock.h"

@@ -1,9 +1,9 @@
 #include "alerts/AlertActions.h"
 
-#include "alerts/MediaPlayer.h"
+#include "platform/MediaPlayer.h"
 #include "data/DataUnit.h"
 #include "data/TaskVocabulary.h"
-#include "mainwindow/AppContext.h"
+#include "services/AppContext.h"
 #include "platform/Clock.h"
 #include "platform/Log.h"
 #include "platform/Shell.h"

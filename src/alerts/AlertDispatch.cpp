@@ -5,7 +5,7 @@
 #include "alerts/DesktopNotifier.h"
 #include "alerts/HintUnit.h"
 #include "alerts/OffHintUnit.h"
-#include "mainwindow/AppContext.h"
+#include "services/AppContext.h"
 #include "scheduler/ActiveTaskList.h"
 #include "webpanels/AlertStrip.h"
 

@@ -2,9 +2,9 @@
 
 #include "alerts/AlertActions.h"
 #include "data/DisplayText.h"
-#include "alerts/MediaPlayer.h"
+#include "platform/MediaPlayer.h"
 #include "alerts/ReminderSound.h"
-#include "mainwindow/AppContext.h"
+#include "services/AppContext.h"
 
 #include <QApplication>
 #include <QComboBox>

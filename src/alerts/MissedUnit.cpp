@@ -3,7 +3,7 @@
 #include "alerts/HintUnit.h"
 #include "alerts/MissedActions.h"
 #include "data/TaskVocabulary.h"
-#include "mainwindow/AppContext.h"
+#include "services/AppContext.h"
 #include "scheduler/ActiveTaskList.h"
 
 #include <QApplication>

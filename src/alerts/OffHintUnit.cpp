@@ -3,9 +3,9 @@
 #include "alerts/AlertActions.h"
 #include "data/DisplayText.h"
 #include "alerts/HintUnit.h"
-#include "alerts/MediaPlayer.h"
+#include "platform/MediaPlayer.h"
 #include "data/TaskVocabulary.h"
-#include "mainwindow/AppContext.h"
+#include "services/AppContext.h"
 
 #include <QCloseEvent>
 #include <QComboBox>

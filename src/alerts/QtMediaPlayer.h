@@ -2,7 +2,7 @@
 // The media player over Qt Multimedia. A file that is missing or cannot be
 // played, or a machine without an audio device, leaves it silent: Mode then
 // reports NotReady, so nothing replays it and a reminder can say it is silent.
-#include "alerts/MediaPlayer.h"
+#include "platform/MediaPlayer.h"
 
 #include <QObject>
 

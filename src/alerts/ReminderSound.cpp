@@ -1,7 +1,7 @@
 #include "alerts/ReminderSound.h"
 
 #include "alerts/AlertActions.h"
-#include "alerts/MediaPlayer.h"
+#include "platform/MediaPlayer.h"
 #include "platform/Clock.h"
 
 #include <QFileInfo>

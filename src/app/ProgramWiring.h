@@ -1,6 +1,6 @@
 #pragma once
 // Every request one window makes of another, and the window that answers it.
-#include "mainwindow/AppSignals.h"
+#include "services/AppSignals.h"
 
 class TMainForm;
 class TTodayForm;

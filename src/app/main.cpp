@@ -3,23 +3,23 @@
 #include "data/DataUnit.h"
 #include "info/InfoUnit.h"
 #include "info/VersionInfo.h"
-#include "mainwindow/AppContext.h"
-#include "mainwindow/DataFolder.h"
+#include "services/AppContext.h"
+#include "config/DataFolder.h"
 #include "mainwindow/MainUnit.h"
-#include "mainwindow/QtChinese.h"
+#include "app/QtChinese.h"
 #include "note/TodayUnit.h"
 #include "platform/Autostart.h"
 #include "platform/Clock.h"
-#include "platform/CaretBlink.h"
-#include "platform/DesktopShell.h"
+#include "platform/desktop/CaretBlink.h"
+#include "platform/desktop/DesktopShell.h"
 #include "platform/EndSignals.h"
-#include "platform/SingleInstance.h"
+#include "platform/desktop/SingleInstance.h"
 #include "platform/TextLocale.h"
 #include "scheduler/ActiveTaskList.h"
 #include "settings/SkinManager.h"
 #include "settings/StylesetUnit.h"
-#include "webpanels/WebEngineSetup.h"
-#include "webpanels/WebHost.h"
+#include "webpanels/host/WebEngineSetup.h"
+#include "webpanels/host/WebHost.h"
 #include "webpanels/WebPanelWidgets.h"
 
 #include <QApplication>
@@ -66,7 +66,7 @@ int main(int argc, char *argv[])
     UseUtf8CharacterSet(); // Chinese window titles readable by every taskbar
     QApplication::setApplicationName(QStringLiteral("CorvinaDesktop"));
     // No display name: Qt would append it to every caption, and each window shows its own.
-    QApplication::setApplicationVersion(QStringLiteral("3.25.0.0"));
+    QApplication::setApplicationVersion(FullVersionText());
 
     // The program and its assets lie beside the executable; the user's data lies there
     // too unless the folder is not the user's to write (an installed package).

@@ -1,10 +1,10 @@
 #include "editors/TaskEditorForm.h"
 #include "editors/TypedDateTimeEdit.h"
 
-#include "alerts/MediaPlayer.h"
+#include "platform/MediaPlayer.h"
 #include "data/DataUnit.h"
 #include "data/TaskVocabulary.h"
-#include "mainwindow/MainConfig.h"
+#include "config/MainConfig.h"
 #include "platform/Clock.h"
 #include "platform/ScreenFit.h"
 #include "scheduler/ActiveTaskList.h"

@@ -3,7 +3,7 @@
 // their row of the EditorKinds table. Each dialog is created once and reused.
 #include "editors/EditorKinds.h"
 #include "editors/TaskEditorLogic.h"
-#include "mainwindow/AppContext.h"
+#include "services/AppContext.h"
 
 #include <QDialog>
 #include <functional>

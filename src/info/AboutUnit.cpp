@@ -1,8 +1,9 @@
 #include "info/AboutUnit.h"
+#include "info/VersionInfo.h"
 
 #include "info/WebLabel.h"
-#include "mainwindow/AppContext.h"
-#include "platform/DesktopShell.h"
+#include "services/AppContext.h"
+#include "platform/desktop/DesktopShell.h"
 #include "platform/Shell.h"
 
 #include <QFontMetrics>
@@ -22,7 +23,7 @@ TAboutForm::TAboutForm(TAppContext &ctx, QWidget *parent)
     const QStringList lines = {
         QStringLiteral("软件名称：青雀日程助手"),
         QString(),
-        QStringLiteral("产品版本：3.25版"),
+        QStringLiteral("产品版本：%1版").arg(VersionText()),
         QString(),
         QString(),
         QString(),

@@ -2,7 +2,7 @@
 
 #include "info/FileReplace.h"
 #include "info/UpdateDescription.h"
-#include "mainwindow/MainConfig.h"
+#include "config/MainConfig.h"
 #include "platform/Clock.h"
 
 #include <QDateTime>

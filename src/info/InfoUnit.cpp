@@ -5,7 +5,7 @@
 #include "info/ServerUnit.h"
 #include "info/UpdateDescription.h"
 #include "info/UpgradeDialogs.h"
-#include "mainwindow/AppContext.h"
+#include "services/AppContext.h"
 #include "platform/Clock.h"
 #include "platform/Log.h"
 

@@ -1,8 +1,8 @@
 #include "info/ServerUnit.h"
 
 #include "info/WebLabel.h"
-#include "mainwindow/AppContext.h"
-#include "platform/DesktopShell.h"
+#include "services/AppContext.h"
+#include "platform/desktop/DesktopShell.h"
 #include "platform/Shell.h"
 
 #include <QFontMetrics>

@@ -15,3 +15,12 @@ QString VersionText()
     return VersionTextOf(std::nullopt);
 #endif
 }
+
+QString FullVersionText()
+{
+    return QStringLiteral("%1.%2.%3.%4")
+        .arg(CORVINA_VERSION_MAJOR)
+        .arg(CORVINA_VERSION_MINOR)
+        .arg(CORVINA_VERSION_PATCH)
+        .arg(CORVINA_VERSION_TWEAK);
+}

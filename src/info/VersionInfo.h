@@ -10,3 +10,6 @@ QString VersionTextOf(std::optional<quint32> fileVersionMS);
 
 // The running program's version text, from the version the build was made with ("3.25").
 QString VersionText();
+
+// All four numbers of the build's version ("3.25.0.0"), as the application reports it.
+QString FullVersionText();

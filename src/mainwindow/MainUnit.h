@@ -1,7 +1,7 @@
 #pragma once
 // The main window: top strip, the eight tabs, the status bar and the three
 // one-second timers. Rules live in core; this class wires widgets to them.
-#include "mainwindow/AppContext.h"
+#include "services/AppContext.h"
 #include "mainwindow/StatusText.h"
 
 #include <QVector>

@@ -1,7 +1,7 @@
 #pragma once
 // The desktop note's rules that need no window: its sizing rule, its text file
 // and the numbers stored for its picture, mode and colour.
-#include "mainwindow/TextCodec.h"
+#include "platform/TextCodec.h"
 
 #include <QDateTime>
 #include <QString>

@@ -6,9 +6,9 @@
 #include "note/FontDialog.h"
 #include "note/TodayNote.h"
 #include "platform/Clock.h"
-#include "platform/NoteWindow.h"
+#include "platform/desktop/NoteWindow.h"
 #include "platform/ScreenFit.h"
-#include "settings/FontConfig.h"
+#include "config/FontConfig.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QActionGroup>

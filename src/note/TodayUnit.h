@@ -1,8 +1,8 @@
 #pragma once
 // The desktop note: a picture, a rounded panel holding today's free text, and
 // two web strips, lying on the desktop beneath ordinary windows.
-#include "mainwindow/AppContext.h"
-#include "mainwindow/TextCodec.h"
+#include "services/AppContext.h"
+#include "platform/TextCodec.h"
 
 #include <QColor>
 #include <QDateTime>

@@ -1,7 +1,7 @@
 #include "scheduler/MissedReminders.h"
 
 #include "data/TaskVocabulary.h"
-#include "mainwindow/MainConfig.h"
+#include "config/MainConfig.h"
 #include "scheduler/DueCheck.h"
 
 #include <algorithm>

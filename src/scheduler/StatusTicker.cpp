@@ -1,6 +1,6 @@
 #include "scheduler/StatusTicker.h"
 
-#include "alerts/MediaPlayer.h"
+#include "platform/MediaPlayer.h"
 #include "data/TaskVocabulary.h"
 
 #include <QFileInfo>

@@ -1,6 +1,6 @@
 #include "settings/StylesetUnit.h"
 
-#include "mainwindow/MainConfig.h"
+#include "config/MainConfig.h"
 #include "settings/SkinManager.h"
 
 #include <QCheckBox>

@@ -1,6 +1,6 @@
 #pragma once
 // "个性皮肤": six skins, each with a preview drawn by the skin itself.
-#include "mainwindow/AppContext.h"
+#include "services/AppContext.h"
 
 #include <QDialog>
 

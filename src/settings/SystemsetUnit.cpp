@@ -1,6 +1,6 @@
 #include "settings/SystemsetUnit.h"
 
-#include "mainwindow/AppContext.h"
+#include "services/AppContext.h"
 #include "webpanels/WebPanelWidgets.h"
 
 #include <QButtonGroup>

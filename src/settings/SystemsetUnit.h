@@ -2,7 +2,7 @@
 // The system settings dialog "系统设置": start with login, hourly announcement, what
 // the close button does, whether a reminder's sound repeats until answered, whether web
 // panels show pages. Its choices are set from the flags once, at creation.
-#include "settings/SystemSettings.h"
+#include "config/SystemSettings.h"
 
 #include <QDialog>
 

@@ -1,8 +1,8 @@
 #include "webpanels/AlertStrip.h"
 
-#include "mainwindow/AppContext.h"
+#include "services/AppContext.h"
 #include "webpanels/RemoteBrowserView.h"
-#include "webpanels/WebEngineBrowserView.h"
+#include "webpanels/host/WebEngineBrowserView.h"
 #include "webpanels/WebPanel.h"
 #include "webpanels/WebPanelWidgets.h"
 #include "webpanels/WindowPanels.h"

@@ -2,7 +2,7 @@
 // The main window's twenty-five panels: the banner in the top strip and four
 // panels on each of the six task tabs, their geometry, addresses, fallback pages,
 // refresh timers, and the banner's switch of every panel to its local page.
-#include "webpanels/AdConfig.h"
+#include "config/AdConfig.h"
 
 #include <QObject>
 #include <QRect>

@@ -1,7 +1,7 @@
 #include "webpanels/RemoteBrowserView.h"
 
 #include "platform/Shell.h"
-#include "webpanels/WebHostProtocol.h"
+#include "webpanels/host/WebHostProtocol.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>

@@ -2,7 +2,7 @@
 // A browser drawn by the web host: this widget is the window the host's browser
 // lies in. The host is started with the first such browser and ends a few
 // seconds after the last one is gone, and the engine's memory with it.
-#include "webpanels/BrowserView.h"
+#include "webpanels/host/BrowserView.h"
 
 #include <QWidget>
 #include <functional>

@@ -1,6 +1,6 @@
 #include "webpanels/WebPanel.h"
 
-#include "webpanels/BrowserView.h"
+#include "webpanels/host/BrowserView.h"
 
 #include <QFileInfo>
 

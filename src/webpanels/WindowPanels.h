@@ -1,6 +1,6 @@
 #pragma once
 // The panels of the reminder window, the shutdown warning and the desktop note.
-#include "webpanels/AdConfig.h"
+#include "config/AdConfig.h"
 
 #include <QObject>
 

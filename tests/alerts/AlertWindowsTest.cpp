@@ -7,7 +7,7 @@
 #include "data/DataUnit.h"
 #include "mainwindow/MainUnit.h"
 #include "platform/Clock.h"
-#include "platform/DesktopShell.h"
+#include "platform/desktop/DesktopShell.h"
 #include "scheduler/ActiveTaskList.h"
 #include "support/TestSupport.h"
 

@@ -1,7 +1,7 @@
 #include "alerts/MissedUnit.h"
 #include "app/ProgramWiring.h"
 #include "data/DataUnit.h"
-#include "mainwindow/MainConfig.h"
+#include "config/MainConfig.h"
 #include "mainwindow/MainUnit.h"
 #include "platform/Clock.h"
 #include "platform/Shell.h"

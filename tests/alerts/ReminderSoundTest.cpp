@@ -1,4 +1,4 @@
-#include "alerts/MediaPlayer.h"
+#include "platform/MediaPlayer.h"
 #include "alerts/ReminderSound.h"
 #include "platform/Clock.h"
 #include "support/TestSupport.h"

@@ -3,7 +3,7 @@
 #include "data/TaskVocabulary.h"
 #include "editors/TaskEditorForm.h"
 #include "editors/TypedDateTimeEdit.h"
-#include "mainwindow/MainConfig.h"
+#include "config/MainConfig.h"
 
 #include <QApplication>
 #include <QButtonGroup>

@@ -1,8 +1,8 @@
 #pragma once
 // A program folder, clock, data module, active list and recording fakes for window tests.
-#include "alerts/MediaPlayer.h"
+#include "platform/MediaPlayer.h"
 #include "data/DataUnit.h"
-#include "mainwindow/AppContext.h"
+#include "services/AppContext.h"
 #include "platform/Clock.h"
 #include "scheduler/ActiveTaskList.h"
 #include "support/TestSupport.h"

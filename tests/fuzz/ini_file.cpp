@@ -3,8 +3,8 @@
 // turns a Unicode file into another encoding. A write is refused only for a UTF-16 file that
 // cannot be written back whole.
 #include "FuzzCheck.h"
-#include "mainwindow/IniFile.h"
-#include "mainwindow/TextCodec.h"
+#include "platform/IniFile.h"
+#include "platform/TextCodec.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
 // DecodeText on any bytes: never crashes; whatever it reads without loss encodes back to
 // the very same bytes; and reading that text again gives the same text and encoding.
 #include "FuzzCheck.h"
-#include "mainwindow/TextCodec.h"
+#include "platform/TextCodec.h"
 
 #include <cstdint>
 

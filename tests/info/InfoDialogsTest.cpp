@@ -3,7 +3,7 @@
 #include "info/InfoUnit.h"
 #include "info/ServerUnit.h"
 #include "info/WebLabel.h"
-#include "mainwindow/AppContext.h"
+#include "services/AppContext.h"
 #include "platform/Shell.h"
 #include "support/TestSupport.h"
 

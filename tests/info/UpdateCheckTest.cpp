@@ -7,7 +7,7 @@
 #include "info/InfoUnit.h"
 #include "info/UpdateDescription.h"
 #include "info/UpgradeDialogs.h"
-#include "mainwindow/AppContext.h"
+#include "services/AppContext.h"
 #include "mainwindow/MainUnit.h"
 #include "platform/Clock.h"
 #include "platform/Shell.h"

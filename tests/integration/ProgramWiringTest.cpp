@@ -3,7 +3,7 @@
 #include "app/ProgramWiring.h"
 #include "data/DataUnit.h"
 #include "info/InfoUnit.h"
-#include "mainwindow/AppContext.h"
+#include "services/AppContext.h"
 #include "mainwindow/MainUnit.h"
 #include "note/TodayUnit.h"
 #include "platform/Clock.h"

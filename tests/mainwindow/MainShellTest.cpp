@@ -1,5 +1,5 @@
 #include "app/ProgramWiring.h"
-#include "alerts/MediaPlayer.h"
+#include "platform/MediaPlayer.h"
 #include "data/DataUnit.h"
 #include "editors/TaskGridModel.h"
 #include "mainwindow/MainUnit.h"
@@ -25,7 +25,7 @@
 #include <QTimer>
 #include <QStandardPaths>
 #include <QTemporaryDir>
-#include "platform/DesktopShell.h"
+#include "platform/desktop/DesktopShell.h"
 #include <gtest/gtest.h>
 
 namespace {

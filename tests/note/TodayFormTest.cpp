@@ -1,8 +1,8 @@
-#include "mainwindow/MainConfig.h"
+#include "config/MainConfig.h"
 #include "note/FontDialog.h"
 #include "note/TodayNote.h"
 #include "note/TodayUnit.h"
-#include "settings/FontConfig.h"
+#include "config/FontConfig.h"
 #include "support/TestSupport.h"
 
 #include <QAction>

@@ -1,9 +1,9 @@
 // Atomic replacement under a hostile disk: a small tmpfs that fills up, and the same
 // mount made read-only. Needs the right to mount (root in CI); skipped otherwise.
-#include "mainwindow/MainConfig.h"
+#include "config/MainConfig.h"
 #include "note/TodayNote.h"
 #include "platform/AtomicFile.h"
-#include "settings/FontConfig.h"
+#include "config/FontConfig.h"
 #include "support/TestSupport.h"
 
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "platform/CaretBlink.h"
+#include "platform/desktop/CaretBlink.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

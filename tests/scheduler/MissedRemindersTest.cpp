@@ -1,7 +1,7 @@
 #include "calendar/DateCn.h"
 #include "data/DataUnit.h"
 #include "data/TaskVocabulary.h"
-#include "mainwindow/MainConfig.h"
+#include "config/MainConfig.h"
 #include "scheduler/ActiveTaskList.h"
 #include "scheduler/MissedReminders.h"
 #include "scheduler/Overdue.h"

@@ -1,4 +1,4 @@
-#include "alerts/MediaPlayer.h"
+#include "platform/MediaPlayer.h"
 #include "calendar/DateCn.h"
 #include "data/DataUnit.h"
 #include "scheduler/Countdown.h"

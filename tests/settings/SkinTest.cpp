@@ -1,4 +1,4 @@
-#include "mainwindow/MainConfig.h"
+#include "config/MainConfig.h"
 #include "settings/SkinManager.h"
 #include "settings/StylesetUnit.h"
 #include "support/TestSupport.h"

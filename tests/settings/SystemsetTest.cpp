@@ -1,7 +1,7 @@
-#include "mainwindow/AppContext.h"
-#include "mainwindow/MainConfig.h"
+#include "services/AppContext.h"
+#include "config/MainConfig.h"
 #include "platform/Autostart.h"
-#include "settings/SystemSettings.h"
+#include "config/SystemSettings.h"
 #include "settings/SystemsetUnit.h"
 #include "support/TestSupport.h"
 

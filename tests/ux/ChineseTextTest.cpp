@@ -1,5 +1,5 @@
 // Qt's own dialogs and buttons speak Chinese once the program has set itself up.
-#include "mainwindow/QtChinese.h"
+#include "app/QtChinese.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>

@@ -1,15 +1,15 @@
 // Every dialog answers Enter and Esc the way its buttons promise, opens centred on its
 // owner, and shows its texts whole at its fixed size.
 #include "alerts/HintUnit.h"
-#include "alerts/MediaPlayer.h"
+#include "platform/MediaPlayer.h"
 #include "alerts/OffHintUnit.h"
 #include "data/DataUnit.h"
 #include "data/TaskVocabulary.h"
 #include "editors/TaskEditorForm.h"
 #include "info/AboutUnit.h"
 #include "info/ServerUnit.h"
-#include "mainwindow/AppContext.h"
-#include "mainwindow/MainConfig.h"
+#include "services/AppContext.h"
+#include "config/MainConfig.h"
 #include "note/FontDialog.h"
 #include "platform/Clock.h"
 #include "platform/Shell.h"

@@ -1,6 +1,6 @@
 #pragma once
 // A scripted browser: records what the panel asks of it; the test fires its events.
-#include "webpanels/BrowserView.h"
+#include "webpanels/host/BrowserView.h"
 
 #include <QStringList>
 

@@ -1,4 +1,4 @@
-#include "mainwindow/AppSignals.h"
+#include "services/AppSignals.h"
 
 int TAppSignals::receiverCount(const QMetaMethod &signal) const
 {

@@ -1,6 +1,6 @@
 #include "data/DataUnit.h"
-#include "mainwindow/DataFolder.h"
-#include "mainwindow/MainConfig.h"
+#include "config/DataFolder.h"
+#include "config/MainConfig.h"
 #include "note/TodayNote.h"
 #include "support/TestSupport.h"
 

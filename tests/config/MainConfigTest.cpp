@@ -1,4 +1,4 @@
-#include "mainwindow/MainConfig.h"
+#include "config/MainConfig.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "webpanels/OutsideLinkGate.h"
+#include "webpanels/host/OutsideLinkGate.h"
 
 bool TOutsideLinkGate::IsWebAddress(const QUrl &url)
 {

@@ -1,4 +1,4 @@
-#include "mainwindow/QtChinese.h"
+#include "app/QtChinese.h"
 #include "platform/Log.h"
 
 #include <QCoreApplication>

@@ -1,6 +1,6 @@
-#include "mainwindow/IniFile.h"
+#include "platform/IniFile.h"
 
-#include "mainwindow/TextCodec.h"
+#include "platform/TextCodec.h"
 
 #include <QFile>
 #include <QStringDecoder>

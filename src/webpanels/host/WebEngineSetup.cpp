@@ -1,4 +1,4 @@
-#include "webpanels/WebEngineSetup.h"
+#include "webpanels/host/WebEngineSetup.h"
 
 #include <QCoreApplication>
 #include <QList>

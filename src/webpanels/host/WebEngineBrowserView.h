@@ -1,6 +1,6 @@
 #pragma once
 // The real browser of a web panel: a web engine view on the one shared profile.
-#include "webpanels/BrowserView.h"
+#include "webpanels/host/BrowserView.h"
 
 #include <QTimer>
 #include <QWebEngineView>

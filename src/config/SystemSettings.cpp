@@ -1,4 +1,4 @@
-#include "settings/SystemSettings.h"
+#include "config/SystemSettings.h"
 
 #include "platform/Autostart.h"
 

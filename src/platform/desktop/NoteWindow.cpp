@@ -1,4 +1,4 @@
-#include "platform/NoteWindow.h"
+#include "platform/desktop/NoteWindow.h"
 
 #include <QGuiApplication>
 #include <QWidget>

@@ -1,6 +1,6 @@
-#include "settings/FontConfig.h"
+#include "config/FontConfig.h"
 
-#include "mainwindow/IniFile.h"
+#include "platform/IniFile.h"
 
 #include <QStringList>
 

@@ -1,9 +1,9 @@
-#include "webpanels/WebHost.h"
+#include "webpanels/host/WebHost.h"
 
 #include "platform/Shell.h"
-#include "webpanels/WebEngineBrowserView.h"
-#include "webpanels/WebEngineSetup.h"
-#include "webpanels/WebHostProtocol.h"
+#include "webpanels/host/WebEngineBrowserView.h"
+#include "webpanels/host/WebEngineSetup.h"
+#include "webpanels/host/WebHostProtocol.h"
 
 #include <QApplication>
 #include <QLocalSocket>

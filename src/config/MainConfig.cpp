@@ -1,6 +1,6 @@
-#include "mainwindow/MainConfig.h"
+#include "config/MainConfig.h"
 
-#include "mainwindow/IniFile.h"
+#include "platform/IniFile.h"
 #include "platform/AtomicFile.h"
 
 #include <QFile>

@@ -1,7 +1,7 @@
-#include "webpanels/AdConfig.h"
+#include "config/AdConfig.h"
 
-#include "mainwindow/IniFile.h"
-#include "mainwindow/MainConfig.h"
+#include "platform/IniFile.h"
+#include "config/MainConfig.h"
 
 const TAdKey AdKeys[21] = {
     {"Mainad", "Allad1url", "/corvina/gg468X15.html", &TAdConfig::Allad1url},

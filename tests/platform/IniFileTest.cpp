@@ -1,5 +1,5 @@
-#include "mainwindow/IniFile.h"
-#include "mainwindow/TextCodec.h"
+#include "platform/IniFile.h"
+#include "platform/TextCodec.h"
 #include "support/TestSupport.h"
 
 #include <QFile>

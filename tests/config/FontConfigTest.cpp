@@ -1,4 +1,4 @@
-#include "settings/FontConfig.h"
+#include "config/FontConfig.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>

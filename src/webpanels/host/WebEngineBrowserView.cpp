@@ -1,8 +1,8 @@
-#include "webpanels/WebEngineBrowserView.h"
+#include "webpanels/host/WebEngineBrowserView.h"
 
 #include "platform/Shell.h"
-#include "webpanels/OutsideLinkGate.h"
-#include "webpanels/WebEngineSetup.h"
+#include "webpanels/host/OutsideLinkGate.h"
+#include "webpanels/host/WebEngineSetup.h"
 
 #include <QBuffer>
 #include <QChildEvent>

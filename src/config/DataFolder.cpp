@@ -1,4 +1,4 @@
-#include "mainwindow/DataFolder.h"
+#include "config/DataFolder.h"
 
 #include <QDir>
 #include <QDirIterator>

@@ -1,4 +1,4 @@
-#include "webpanels/WebHostProtocol.h"
+#include "webpanels/host/WebHostProtocol.h"
 
 #include <QDataStream>
 #include <QIODevice>

@@ -3,9 +3,9 @@
 // alive until the last one is gone: the start-up variables, the clock, the data
 // module, the active task list, the sound players, the shell, the web-panel
 // addresses and switch, and the hub through which windows ask things of each other.
-#include "mainwindow/MainConfig.h"
-#include "mainwindow/AppSignals.h"
-#include "webpanels/AdConfig.h"
+#include "config/MainConfig.h"
+#include "services/AppSignals.h"
+#include "config/AdConfig.h"
 
 #include <QString>
 

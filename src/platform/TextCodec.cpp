@@ -1,4 +1,4 @@
-#include "mainwindow/TextCodec.h"
+#include "platform/TextCodec.h"
 
 #include <QStringDecoder>
 #include <QStringEncoder>

@@ -2,7 +2,7 @@
 // The choices of the system settings dialog and how they are stored:
 // [System] Autorun / Clocktype / Closetype / WebPanels and [Music] Repeat ("0" is the
 // first choice), the in-memory flags, and the start-with-login entry.
-#include "mainwindow/MainConfig.h"
+#include "config/MainConfig.h"
 
 struct TSystemChoices {
     bool autorun = false;    // 开机自动启动
