@@ -210,8 +210,7 @@ void THintForm::Button2Click()
             editor->activateWindow();
         }
     });
-    bool shown = false;
-    emit m_ctx.requests.editTaskRequested(kind, Edit1->text(), &shown);
+    const bool shown = m_ctx.editing().EditTask(kind, Edit1->text());
     for (THintForm *h : reminders) {
         if (h && h != self.data()) {
             setStaysOnTop(h, true);

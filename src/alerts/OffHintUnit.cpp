@@ -174,7 +174,7 @@ void TOffHintForm::Button2Click()
         }
     }
     // the note's words are on disk before the script may end the session
-    emit m_ctx.requests.saveNoteRequested(nullptr);
+    m_ctx.note().SaveNoteForEnd();
     Alerts::RunShutdown(m_ctx);
     emit countdownEnded();
 }

@@ -1,21 +1,21 @@
 #pragma once
 // Every request one window makes of another, and the window that answers it.
-#include "services/AppSignals.h"
+#include "services/AppContext.h"
 
 class TMainForm;
 class TTodayForm;
 class TStylesetForm;
 class TInfoUnit;
 
-// The answers of the main window: edit a task, reload a tab, the countdown texts.
-void WireMainForm(TAppSignals &requests, TMainForm &main);
-// The desktop note: save it, show it, may the program quit with it unsaved.
-void WireNote(TAppSignals &requests, TTodayForm &note);
+// The main window: edits a task by id, reloads a tab.
+void WireMainForm(TAppContext &ctx, TMainForm &main);
+// The desktop note: saves it at an ending, says whether the program may quit, shows it.
+void WireNote(TAppContext &ctx, TTodayForm &note);
 // The skin dialog.
-void WireStyleset(TAppSignals &requests, TStylesetForm &styleset);
+void WireStyleset(TAppContext &ctx, TStylesetForm &styleset);
 // The update check, feedback and about.
-void WireInfo(TAppSignals &requests, TInfoUnit &info);
+void WireInfo(TAppContext &ctx, TInfoUnit &info);
 
-// The whole program, once at start-up: each request gets exactly one receiver.
-void WireProgram(TAppSignals &requests, TMainForm &main, TTodayForm &note, TStylesetForm &styleset,
-                 TInfoUnit &info);
+// The whole program, once at start-up: each notification gets exactly one receiver and
+// each request its answering window.
+void WireProgram(TAppContext &ctx, TMainForm &main, TTodayForm &note, TStylesetForm &styleset, TInfoUnit &info);

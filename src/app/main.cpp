@@ -119,12 +119,14 @@ int main(int argc, char *argv[])
     TStylesetForm StylesetForm(ctx, sSkinManager1, &MainForm);
     TInfoUnit info(ctx, &MainForm); // update check, feedback and about
     // Every request between windows, and who answers it.
-    WireProgram(ctx.requests, MainForm, TodayForm, StylesetForm, info);
+    WireProgram(ctx, MainForm, TodayForm, StylesetForm, info);
+    if (const QStringList missing = ctx.MissingServices(); !missing.isEmpty())
+        qFatal("start-up left services unset: %s", qPrintable(missing.join(QLatin1String(", "))));
 
     // Outside requests: an update asks for a restart, a second start for the window,
     // the session's end (by signal) for the quit routine.
     info.AutoUpgraderPro1().OnRestart = [&] {
-        emit ctx.requests.saveNoteRequested(nullptr);
+        ctx.note().SaveNoteForEnd();
         restartAfterExit.Request(programDir + ProgramFileName());
         QCoreApplication::quit();
     };

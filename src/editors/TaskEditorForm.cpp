@@ -366,16 +366,13 @@ void TTaskEditorForm::keyPressEvent(QKeyEvent *e)
 void TTaskEditorForm::reloadTab()
 {
     TRowSet *rs = m_ctx.data->rowSetForKind(m_kind.kindIndex);
-    if (m_kind.tabReload == EditorTabReload::ListActive && resfgriddata) {
-        resfgriddata(0, m_kind.kindIndex);
-        return;
-    }
     if (!rs)
         return;
     if (m_kind.tabReload == EditorTabReload::ListActive || rs->SQL().isEmpty()) {
         rs->Close();
         rs->SetSQL(Statements::TabList(0, m_kind.kindIndex));
         rs->Open();
+        emit activeTasksListed();
         return;
     }
     rs->Reopen();
@@ -385,9 +382,7 @@ void TTaskEditorForm::Button1Click()
 {
     TaskEditor::SaveHooks hooks;
     hooks.AddMaingrid = [this] {
-        if (addMaingrid)
-            addMaingrid();
-        else if (m_ctx.activeList)
+        if (m_ctx.activeList)
             m_ctx.activeList->AddMaingrid(*m_ctx.data);
     };
     hooks.ReloadTab = [this] { reloadTab(); };

@@ -51,10 +51,6 @@ public:
     std::function<void(const QString &text)> showMessage;
     std::function<void(const QString &file)> playWave;
     std::function<void()> stopWave;
-    // The reloads after a write: the main window's AddMaingrid (empty: the context's active
-    // list) and, for the countdown editor, its resfgriddata(stype, kind).
-    std::function<void()> addMaingrid;
-    std::function<void(int stype, int kindIndex)> resfgriddata;
 
     // ---- controls (objectName = member name; absent ones are nullptr)
     QLabel *sLabel1 = nullptr, *sLabel2 = nullptr, *sLabel3 = nullptr, *sLabel4 = nullptr, *sLabel5 = nullptr;
@@ -80,6 +76,11 @@ public:
 
     QRadioButton *repeatButton(int code) const;    // 1..6
     QRadioButton *showModeButton(int code) const;  // 1..3
+
+signals:
+    // After a save the kind's row set lists the active tasks (a tab showing the finished
+    // ones follows with its filter and buttons).
+    void activeTasksListed();
 
 protected:
     void done(int r) override; // closed by any path: a preview stops

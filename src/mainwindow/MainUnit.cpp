@@ -11,37 +11,17 @@
 #include "webpanels/WebPanelWidgets.h"
 
 #include <QCloseEvent>
-#include <QColor>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
 #include <QStatusBar>
-#include <QStyledItemDelegate>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTimer>
 #include <cstdlib>
 
 namespace {
-// The due-time column of an overdue row: when the text is wider than the column, the
-// time is shortened and the mark stays whole.
-class TOverdueDueDelegate : public QStyledItemDelegate {
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-
-protected:
-    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override
-    {
-        QStyledItemDelegate::initStyleOption(option, index);
-        if (!index.data(Overdue::Role).toBool() || !option->text.endsWith(Overdue::Mark))
-            return;
-        const QString due = option->text.chopped(Overdue::Mark.size());
-        const int room = option->rect.width() - option->fontMetrics.horizontalAdvance(Overdue::Mark) - 8;
-        option->text = option->fontMetrics.elidedText(due, Qt::ElideRight, qMax(0, room)) + Overdue::Mark;
-    }
-};
-
 template <class W>
 W *named(W *w, const char *name)
 {
@@ -213,8 +193,8 @@ void TMainForm::FormCreate()
     try {                                                        // step 10
         m_ctx.data->ADOConnection1.Open();
         AddMaingrid();
-        for (int kind = 0; kind <= 4; ++kind)
-            resfgriddata(0, kind);
+        for (TTaskTab *t : m_tabs)
+            t->ListState(0);
     } catch (const EDatabaseError &e) {
         // a database that cannot be opened leaves the lists empty, without a message
         qCWarning(lcMainWindow) << "task database not opened:" << e.what();
@@ -223,12 +203,7 @@ void TMainForm::FormCreate()
 
 void TMainForm::showOverdue(QTableView *grid, TOverdueProxy *look)
 {
-    look->setOverdueForeground(QColor(0xC0, 0x50, 0x4D)); // a muted red, readable on light and dark skins
-    if (m_ctx.clock)
-        look->setNow(m_ctx.clock->now());
-    grid->setModel(look);
-    if (look->dueColumn() >= 0)
-        grid->setItemDelegateForColumn(look->dueColumn(), new TOverdueDueDelegate(grid));
+    ShowOverdue(grid, look, m_ctx.clock ? m_ctx.clock->now() : QDateTime());
     OverdueLooks << look;
 }
 
@@ -266,9 +241,9 @@ void TMainForm::closeEvent(QCloseEvent *e)
 
 void TMainForm::FormClose()
 {
-    emit m_ctx.requests.saveNoteRequested(nullptr);
+    m_ctx.note().SaveNoteForEnd();
     if (WatchMark && DueCheck && DueCheck->lastCovered().isValid())
         WatchMark->Save(DueCheck->lastCovered());
 }
 
-// setupWebPanels: webpanels/MainWebPanels.cpp
+// setupWebPanels: MainUnitWebPanels.cpp

@@ -224,14 +224,9 @@ void TMainForm::TimeroutTimerTimer()
         return;
     const auto texts = Countdown::CountdownTexts(m_ctx.data->ADOTime, m_ctx.clock->now());
     for (const Countdown::TRemainingText &t : texts)
-        emit m_ctx.requests.remainingTextChanged(t.row, t.text);
+        SetRemainingText(t.row, t.text);
 }
 
-void TMainForm::SetRemainingText(int row, const QString &text)
-{
-    if (TimeGridModel)
-        TimeGridModel->setRemainingText(row, text);
-}
 
 // ---- system commands
 
@@ -343,8 +338,7 @@ void TMainForm::QuitProgram()
     if (m_quitting)
         return;
     if (!m_sessionEnding) {
-        bool mayQuit = true;
-        emit m_ctx.requests.quitConfirmationRequested(&mayQuit);
+        const bool mayQuit = m_ctx.note().MayQuit();
         // the user stays with the note that could not be saved, or the session ended
         // (and quit) while the question was open
         if (!mayQuit || m_quitting)

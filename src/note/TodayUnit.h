@@ -30,7 +30,7 @@ protected:
     void mousePressEvent(QMouseEvent *e) override; // not a drag handle
 };
 
-class TTodayForm : public QWidget {
+class TTodayForm : public QWidget, public INoteKeeping {
     Q_OBJECT
 public:
     explicit TTodayForm(TAppContext &ctx, QWidget *parent = nullptr);
@@ -46,6 +46,9 @@ public:
     // The save of an ending that cannot ask (logout, shutdown, restart): when the text
     // cannot be written it goes to a fallback file in FallbackFolder, reported at the next start.
     bool SaveForEnd();
+    // The note's answers to the program's endings.
+    bool SaveNoteForEnd() override { return SaveForEnd(); }
+    bool MayQuit() override { return ConfirmQuit(); }
     bool unsaved() const { return m_dirty; }
     QString lastFallbackFile() const { return m_fallbackFile; }
 

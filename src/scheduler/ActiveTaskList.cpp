@@ -155,11 +155,15 @@ void TActiveTaskList::FinishTask(TDataModule1 &dm, const QString &id)
     TQuery &q = dm.ADO2;
     q.Close();
     q.SetSQL(QString());
+    int kindIndex = -1;
+    for (const Row &r : std::as_const(m_rows))
+        if (r[ColId] == id)
+            kindIndex = Vocab::indexForKindWord(r[ColKind]);
     try {
         q.SetSQL(Statements::FinishTask(id));
         q.ExecSQL();
         AddMaingrid(dm);
-        dm.ADOExe.Reopen();
+        emit taskFinished(kindIndex);
     } catch (const EDatabaseError &e) {
         // finishing is best effort: the task simply stays listed
         qCWarning(lcScheduler) << "finishing started program task" << id << "failed:" << e.what();

@@ -47,7 +47,7 @@ public:
     // Reloads from statement 1 on ADO2 (left open). Throws EDatabaseError; the
     // rows read before a failure stay in the list.
     void AddMaingrid(TDataModule1 &dm);
-    // Marks the task finished and reloads, then reopens the program tab's row set.
+    // Marks the task finished and reloads; taskFinished tells the kind's tab.
     // Every failure is swallowed.
     void FinishTask(TDataModule1 &dm, const QString &id);
 
@@ -72,6 +72,8 @@ public:
 
 signals:
     void reloaded(int activeTaskCount);
+    // A task of this kind (index 0..4, -1 unknown) was finished from the list.
+    void taskFinished(int kindIndex);
 
 private:
     QVector<Row> m_rows;

@@ -5,9 +5,11 @@
 // addresses and switch, and the hub through which windows ask things of each other.
 #include "config/MainConfig.h"
 #include "services/AppSignals.h"
+#include "services/Requests.h"
 #include "config/AdConfig.h"
 
 #include <QString>
+#include <QStringList>
 
 class IClock;
 class TDataModule1;
@@ -30,6 +32,16 @@ struct TAppContext {
     bool WebPanelsOn = false;
     // A desktop notification beside each reminder (session bus); off in tests.
     bool DesktopNotificationsOn = false;
-    // Requests between windows (edit a task, reload a tab, save the note, …).
+    // Notifications between windows (reload a tab, show the note, open a dialog, …).
     TAppSignals requests;
+    // Requests with an answer, set by WireProgram.
+    ITaskEditing *taskEditing = nullptr;
+    INoteKeeping *noteKeeping = nullptr;
+
+    // The services left unset, by name; start-up refuses a context that lacks one.
+    QStringList MissingServices() const;
+    // The answering windows; a call on one that was never set is a wiring fault and ends
+    // the program with its name rather than being answered by a default.
+    ITaskEditing &editing() const;
+    INoteKeeping &note() const;
 };

@@ -79,12 +79,13 @@ TEST(ActiveTaskList, FinishTaskReloadsAndSwallowsFailures)
     Fixture f;
     TestTask t;
     const QString id = QString::number(InsertTestTask(f.dm, t));
-    f.dm.ADOExe.SetSQL(Statements::TabList(0, Vocab::TabProgram));
     f.list.AddMaingrid(f.dm);
     ASSERT_EQ(f.list.ActiveTaskCount(), 1);
+    QList<int> finishedKinds;
+    QObject::connect(&f.list, &TActiveTaskList::taskFinished, [&](int kind) { finishedKinds << kind; });
     f.list.FinishTask(f.dm, id);
     EXPECT_EQ(f.list.ActiveTaskCount(), 0);
-    EXPECT_TRUE(f.dm.ADOExe.Active());
+    EXPECT_EQ(finishedKinds, QList<int>{Vocab::indexForKindWord(t.kind)}); // the kind's tab follows
     EXPECT_FALSE(f.dm.ADO2.Active());
     EXPECT_NO_THROW(f.list.FinishTask(f.dm, QStringLiteral("1 or 1=1")));
     f.dm.ADOConnection1.Close();
