@@ -194,8 +194,8 @@ static void BM_MainWindowSave10k(benchmark::State &state)
     ctx.activeList = &list;
     TMainForm form(ctx);
     form.show();
-    form.sPageControl1->setCurrentWidget(form.sTabSheet3);
-    TTaskEditorForm *editor = form.ClockForm;
+    Child<QTabWidget>(form, "sPageControl1")->setCurrentWidget(Child<QWidget>(form, "sTabSheet3"));
+    TTaskEditorForm *editor = form.editorForKind(1);
     editor->PrepareChange(TaskEditor::RecordFromRowSet(dm.ADOClock));
     editor->showMessage = [&](const QString &m) { state.SkipWithError(m.toUtf8().constData()); };
     for (auto _ : state) {

@@ -61,6 +61,8 @@ struct App {
     FakePlayer player;
     FakeShell shell;
     TAppContext ctx;
+    FakeTaskEditing editing;
+    FakeNoteKeeping note;
     QStringList log;
     App()
     {
@@ -72,7 +74,9 @@ struct App {
         ctx.activeList = &list;
         ctx.MediaPlayer1 = &player;
         ctx.shell = &shell;
-        QObject::connect(&ctx.requests, &TAppSignals::saveNoteRequested, [this](bool *) { log << QStringLiteral("note"); });
+        ctx.taskEditing = &editing;
+        ctx.noteKeeping = &note;
+        note.onSave = [this] { log << QStringLiteral("note"); };
         dm.ADOConnection1.setDatabaseFile(dir.databaseFile());
         dm.ADOConnection1.Open();
     }
@@ -192,16 +196,15 @@ TEST(Reminder, EditClosesOnlyWhenTheEditorReallyOpened)
     TAlertDispatch d(app.ctx, nullptr);
     QStringList edits;
     bool editorAlreadyOpen = false;
-    QObject::connect(&app.ctx.requests, &TAppSignals::editTaskRequested,
-                     [&](const QString &kind, const QString &taskId, bool *shown) {
-                         edits << kind + QLatin1Char(' ') + taskId;
-                         if (editorAlreadyOpen)
-                             return; // the open editor is only raised
-                         QDialog editor;
-                         later([&editor] { editor.accept(); });
-                         editor.exec();
-                         *shown = true;
-                     });
+    app.editing.onEdit = [&](const QString &kind, const QString &taskId) {
+        edits << kind + QLatin1Char(' ') + taskId;
+        if (editorAlreadyOpen)
+            return false; // the open editor is only raised
+        QDialog editor;
+        later([&editor] { editor.accept(); });
+        editor.exec();
+        return true;
+    };
     QObject::connect(&d, &TAlertDispatch::reminderCreated, [&](THintForm *f) {
         later([&, f] {
             editorAlreadyOpen = true;
@@ -320,10 +323,10 @@ TEST(Reminder, EveryAnswerSilencesItsSoundAtOnce)
         TAlertDispatch d(app.ctx, nullptr);
         QStringList afterAnswer;
         bool stillSounding = true;
-        QObject::connect(&app.ctx.requests, &TAppSignals::editTaskRequested,
-                         [&](const QString &, const QString &, bool *) {
-                             afterAnswer = app.player.calls; // the editor opens on a silent reminder
-                         });
+        app.editing.onEdit = [&](const QString &, const QString &) {
+            afterAnswer = app.player.calls; // the editor opens on a silent reminder
+            return false;
+        };
         QObject::connect(&d, &TAlertDispatch::reminderCreated, [&](THintForm *f) {
             later([&, f] {
                 EXPECT_TRUE(f->Sound->Active()) << c.answer;
@@ -694,19 +697,18 @@ TEST(Reminder, TheEditorOfEditComesUpAboveEveryAlwaysOnTopReminder)
     bool openEditor = false;
     QStringList seen;
     auto onTop = [](QWidget *w) { return QString::number(bool(w->windowHandle()->flags() & Qt::WindowStaysOnTopHint)); };
-    QObject::connect(&app.ctx.requests, &TAppSignals::editTaskRequested,
-                     [&](const QString &, const QString &, bool *shown) {
-                         seen << onTop(d.openReminder(id)) + onTop(d.openReminder(lowerId));
-                         if (!openEditor)
-                             return;
-                         QDialog editor;
-                         later([&] {
-                             seen << QString::number(waitFor([&] { return editor.isActiveWindow(); }));
-                             editor.accept();
-                         });
-                         editor.exec();
-                         *shown = true;
-                     });
+    app.editing.onEdit = [&](const QString &, const QString &) {
+        seen << onTop(d.openReminder(id)) + onTop(d.openReminder(lowerId));
+        if (!openEditor)
+            return false;
+        QDialog editor;
+        later([&] {
+            seen << QString::number(waitFor([&] { return editor.isActiveWindow(); }));
+            editor.accept();
+        });
+        editor.exec();
+        return true;
+    };
     QObject::connect(&d, &TAlertDispatch::reminderCreated, [&](THintForm *f) {
         if (f->Edit1->text() == lowerId) {
             later([&, f] {
@@ -742,23 +744,23 @@ TEST(MainFormScheduler, TicksJustAfterEachSecondAndRaisesDueTasks)
     }
     app.clock.set(QDateTime(QDate(2026, 12, 13), QTime(8, 30, 10, 250)));
     TMainForm form(app.ctx);
-    EXPECT_TRUE(form.CheckTimer->isSingleShot());
-    EXPECT_EQ(form.CheckTimer->timerType(), Qt::PreciseTimer);
+    EXPECT_TRUE(Child<QTimer>(form, "CheckTimer")->isSingleShot());
+    EXPECT_EQ(Child<QTimer>(form, "CheckTimer")->timerType(), Qt::PreciseTimer);
     QStringList raised;
-    QObject::connect(form.AlertDispatch, &TAlertDispatch::reminderCreated, [&](THintForm *f) {
+    QObject::connect(form.alertDispatch(), &TAlertDispatch::reminderCreated, [&](THintForm *f) {
         raised << f->sLabel1->text();
         later([f] { f->Button1->click(); });
     });
     form.show(); // shown, it ticks every second; hidden, it rests between due seconds
     form.CheckTimerTimer();
     EXPECT_EQ(raised, QStringList{"[闹钟]起床"});
-    EXPECT_EQ(form.CheckTimer->interval(), 755);
-    EXPECT_TRUE(form.CheckTimer->isActive());
+    EXPECT_EQ(Child<QTimer>(form, "CheckTimer")->interval(), 755);
+    EXPECT_TRUE(Child<QTimer>(form, "CheckTimer")->isActive());
     form.CheckTimerTimer(); // the same second again raises nothing
     EXPECT_EQ(raised.size(), 1);
     form.hide();
     form.CheckTimerTimer();
-    EXPECT_GT(form.CheckTimer->interval(), 1000);
+    EXPECT_GT(Child<QTimer>(form, "CheckTimer")->interval(), 1000);
 }
 
 TEST(RealBackends, AnUnplayableSoundLetsTheAlertGoOnSilently)

@@ -42,6 +42,7 @@ struct App {
     TActiveTaskList list;
     RecordingShell shell;
     TAppContext ctx;
+    FakeNoteKeeping note;
     std::unique_ptr<TMainForm> form;
 
     explicit App(const QString &lastWatched = QString())
@@ -54,8 +55,9 @@ struct App {
         ctx.data = &dm;
         ctx.activeList = &list;
         ctx.shell = &shell;
+        ctx.noteKeeping = &note;
         form = std::make_unique<TMainForm>(ctx);
-        WireMainForm(ctx.requests, *form);
+        WireMainForm(ctx, *form);
         form->EndMessageLoop = [] {};
     }
     QString add(const char16_t *kind, const char16_t *title, const char *code, const char *date, const char *time,
@@ -72,7 +74,7 @@ struct App {
         const qint64 id = InsertTestTask(dm, t);
         form->AddMaingrid();
         for (int k = 0; k <= 4; ++k)
-            form->resfgriddata(0, k);
+            form->tab(k)->ListState(0);
         return QString::number(id);
     }
     QString stype(const QString &id)
@@ -142,8 +144,8 @@ TEST(MissedWindow, AtStartUpListsWhatFellDueSinceTheLastWatchedSecondAndRunsNoth
     EXPECT_EQ(app.stype(later), QStringLiteral("0"));
     EXPECT_TRUE(f->items().isEmpty());
     EXPECT_FALSE(f->isVisible());
-    EXPECT_EQ(app.form->ExeStringGrid->model()->rowCount(), 0); // the tabs were reloaded
-    EXPECT_EQ(app.form->OffStringGrid->model()->rowCount(), 1);
+    EXPECT_EQ(app.form->tab(2)->grid()->model()->rowCount(), 0); // the tabs were reloaded
+    EXPECT_EQ(app.form->tab(3)->grid()->model()->rowCount(), 1);
     EXPECT_TRUE(app.shell.calls.isEmpty());
 }
 
@@ -249,19 +251,19 @@ TEST(OverdueLook, OneShotTasksPastTheirMomentAreMarkedUntilAnswered)
         EXPECT_FALSE(m->index(1, 0).data(Qt::ForegroundRole).isValid()) << grid;
         EXPECT_EQ(m->index(0, dueColumn).data().toString(), QStringLiteral("2026-12-12 07:00:00")) << grid;
     };
-    check(app.form->MainStringGrid->model(), 1, "MainStringGrid");
-    check(app.form->ClockStringGrid->model(), 1, "ClockStringGrid");
+    check(Child<QTableView>(*app.form, "MainStringGrid")->model(), 1, "MainStringGrid");
+    check(app.form->tab(1)->grid()->model(), 1, "ClockStringGrid");
 
     // The next day's task turns when its moment has passed.
     app.clock.set(at(12, 7, 0, 1));
     app.form->CheckTimerTimer();
-    EXPECT_EQ(app.form->MainStringGrid->model()->index(0, 1).data().toString(),
+    EXPECT_EQ(Child<QTableView>(*app.form, "MainStringGrid")->model()->index(0, 1).data().toString(),
               QStringLiteral("2026-12-12 07:00:00（已过期）"));
 
     // Finished: gone from the active lists; the finished filter shows it unmarked.
     app.list.FinishTask(app.dm, id);
-    app.form->resfgriddata(1, 1);
-    QAbstractItemModel *clock = app.form->ClockStringGrid->model();
+    app.form->tab(1)->ListState(1);
+    QAbstractItemModel *clock = app.form->tab(1)->grid()->model();
     ASSERT_EQ(clock->rowCount(), 1);
     EXPECT_EQ(clock->index(0, 1).data().toString(), QStringLiteral("2026-12-11 19:00:00"));
     EXPECT_FALSE(clock->index(0, 0).data(Overdue::Role).toBool());

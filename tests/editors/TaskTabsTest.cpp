@@ -40,26 +40,24 @@ struct Tabs {
         if (seed)
             seed();
         form = std::make_unique<TMainForm>(app.ctx);
-        form->showEditor = [this](TTaskEditorForm *e) {
+        form->prompts.showEditor = [this](TTaskEditorForm *e) {
             shown << e;
             titles << e->windowTitle();
             if (whileShown)
                 whileShown(e);
             return 0;
         };
-        form->tabMessage = [this](const QString &m) { messages << m; };
-        form->askDelete = [this](const QString &title) {
+        form->prompts.tabMessage = [this](const QString &m) { messages << m; };
+        form->prompts.askDelete = [this](const QString &title) {
             asked << title;
             return answerDelete;
         };
-        WireMainForm(app.ctx.requests, *form);
+        WireMainForm(app.ctx, *form);
     }
     // A reminder's "修改" as the program sends it; true when the editor came up.
     bool edit(const QString &kind, const QString &id)
     {
-        bool shown = false;
-        emit app.ctx.requests.editTaskRequested(kind, id, &shown);
-        return shown;
+        return app.ctx.editing().EditTask(kind, id);
     }
     template <class W>
     W *find(const char *name)
@@ -143,8 +141,8 @@ TEST(TaskTabs, EachTabHasItsFilterGridAndButtons)
     }
     EXPECT_EQ(t.button("OpenButton")->text(), S(u"桌面悬浮"));
     EXPECT_EQ(t.button("OpenButton")->parentWidget(), t.find<QWidget>("sTabSheet2"));
-    EXPECT_EQ(t.form->TimeStringGrid, t.find<QTableView>("TimeStringGrid"));
-    EXPECT_EQ(t.form->TimeGridModel->textColumn(), 3);
+    EXPECT_EQ(t.form->tab(4)->grid(), t.find<QTableView>("TimeStringGrid"));
+    EXPECT_EQ(t.form->tab(4)->model()->textColumn(), 3);
 }
 
 TEST(TaskTabs, QuickCreateButtonsOpenNewTasks)
@@ -235,7 +233,7 @@ TEST(TaskTabs, DeleteAsksAboutTheSelectedRowAndButtonsFollowTheRows)
     grid->selectionModel()->clearSelection();
     EXPECT_FALSE(t.button("OffeditButton")->isEnabled());
     EXPECT_FALSE(t.button("OffdelButton")->isEnabled());
-    t.form->OffdelButtonClick();
+    t.form->tab(3)->DeleteTask();
     EXPECT_TRUE(t.app.field(first, "id").isValid());
     grid->selectRow(0);
     EXPECT_TRUE(t.button("OffdelButton")->isEnabled());
@@ -246,14 +244,14 @@ TEST(TaskTabs, DeleteAsksAboutTheSelectedRowAndButtonsFollowTheRows)
     EXPECT_EQ(t.app.list.ActiveTaskCount(), 0);
     EXPECT_FALSE(t.button("OffeditButton")->isEnabled());
     EXPECT_FALSE(t.button("OffdelButton")->isEnabled());
-    t.form->OffdelButtonClick();
-    t.form->OffStringGridDblClick();
+    t.form->tab(3)->DeleteTask();
+    t.form->tab(3)->ChangeTask();
     EXPECT_EQ(t.asked.size(), 3);
     EXPECT_TRUE(t.shown.isEmpty());
     EXPECT_TRUE(t.messages.isEmpty());
 
     // The first task made on the empty tab enables both at once.
-    TTaskEditorForm *e = t.form->OffForm;
+    TTaskEditorForm *e = t.form->editorForKind(3);
     e->PrepareNew();
     e->sEdit1->setText(QStringLiteral("丙"));
     e->Button1Click();
@@ -284,14 +282,14 @@ TEST(TaskTabs, DoubleClickChangesTheSelectedTask)
     };
     t.create();
     t.form->show();
-    t.form->sPageControl1->setCurrentWidget(t.form->sTabSheet5);
+    Child<QTabWidget>(*t.form, "sPageControl1")->setCurrentWidget(Child<QWidget>(*t.form, "sTabSheet5"));
     auto *grid = t.find<QTableView>("ExeStringGrid");
     const QRect r = grid->visualRect(grid->model()->index(1, 0));
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, r.center());
     QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, r.center());
     ASSERT_FALSE(t.shown.isEmpty());
     TTaskEditorForm *e = t.shown.last();
-    EXPECT_EQ(e, t.form->ExeForm);
+    EXPECT_EQ(e, t.form->editorForKind(2));
     EXPECT_EQ(e->windowTitle(), S(u"修改执行程序"));
     EXPECT_EQ(e->sEdit1->text(), S(u"备份"));
     EXPECT_EQ(e->sEdit2->text(), QStringLiteral("/usr/bin/backup"));
@@ -318,12 +316,12 @@ TEST(TaskTabs, SingleClickActivationDesktopsStillNeedADoubleClick)
     t.create();
     SingleClickStyle style;
     t.form->show();
-    t.form->sPageControl1->setCurrentWidget(t.form->sTabSheet3);
-    for (QTableView *grid : {t.form->ClockStringGrid, t.form->MainStringGrid}) {
+    Child<QTabWidget>(*t.form, "sPageControl1")->setCurrentWidget(Child<QWidget>(*t.form, "sTabSheet3"));
+    for (QTableView *grid : {t.form->tab(1)->grid(), Child<QTableView>(*t.form, "MainStringGrid")}) {
         grid->setStyle(&style);
         const QPoint p = grid->visualRect(grid->model()->index(0, 0)).center();
-        if (grid == t.form->MainStringGrid)
-            t.form->sPageControl1->setCurrentWidget(t.form->sTabSheet1);
+        if (grid == Child<QTableView>(*t.form, "MainStringGrid"))
+            Child<QTabWidget>(*t.form, "sPageControl1")->setCurrentWidget(Child<QWidget>(*t.form, "sTabSheet1"));
         QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, p);
         EXPECT_TRUE(t.shown.isEmpty()) << grid->objectName().toStdString();
         grid->setStyle(nullptr);
@@ -343,21 +341,21 @@ TEST(TaskTabs, DoubleClickOnAHomeRowOpensItsTask)
     };
     t.create();
     t.form->show();
-    QTableView *home = t.form->MainStringGrid;
+    QTableView *home = Child<QTableView>(*t.form, "MainStringGrid");
     auto rowCentre = [home](int row) { return home->visualRect(home->model()->index(row, 0)).center(); };
     QTest::mouseClick(home->viewport(), Qt::LeftButton, {}, rowCentre(0));
     QTest::mouseDClick(home->viewport(), Qt::LeftButton, {}, rowCentre(0)); // the newest: the program
     ASSERT_EQ(t.shown.size(), 1);
-    EXPECT_EQ(t.shown.last(), t.form->ExeForm);
+    EXPECT_EQ(t.shown.last(), t.form->editorForKind(2));
     EXPECT_EQ(t.titles.last(), S(u"修改执行程序"));
-    EXPECT_EQ(t.form->ExeForm->sEdit2->text(), QStringLiteral("/usr/bin/backup"));
+    EXPECT_EQ(t.form->editorForKind(2)->sEdit2->text(), QStringLiteral("/usr/bin/backup"));
 
     home->setFocus();
     home->setCurrentIndex(home->model()->index(1, 0));
     QTest::keyClick(home, Qt::Key_Return);
     ASSERT_EQ(t.shown.size(), 2);
-    EXPECT_EQ(t.shown.last(), t.form->ClockForm);
-    EXPECT_EQ(t.form->ClockForm->sEdit1->text(), QStringLiteral("闹钟甲"));
+    EXPECT_EQ(t.shown.last(), t.form->editorForKind(1));
+    EXPECT_EQ(t.form->editorForKind(1)->sEdit1->text(), QStringLiteral("闹钟甲"));
 
     // The blank row of an empty list opens nothing.
     QSqlQuery(QSqlDatabase::database(t.app.dm.ADOConnection1.connectionName(), false)).exec(QStringLiteral("delete from Task"));
@@ -395,7 +393,7 @@ TEST(TaskTabs, CountdownSaveListsTheActiveCountdowns)
     box->setCurrentIndex(1);
     auto *grid = t.find<QTableView>("TimeStringGrid");
     ASSERT_EQ(grid->model()->rowCount(), 1);
-    t.form->TimeGridModel->setRemainingText(0, QStringLiteral("已经完成"));
+    t.form->tab(4)->model()->setRemainingText(0, QStringLiteral("已经完成"));
     EXPECT_EQ(grid->model()->index(0, 3).data().toString(), QStringLiteral("已经完成"));
     t.whileShown = [](TTaskEditorForm *e) {
         e->sEdit1->setText(QStringLiteral("新倒计时"));
@@ -409,7 +407,8 @@ TEST(TaskTabs, CountdownSaveListsTheActiveCountdowns)
     ASSERT_EQ(grid->model()->rowCount(), 1);
     EXPECT_EQ(grid->model()->index(0, 0).data().toString(), S(u"新倒计时"));
     EXPECT_EQ(grid->model()->index(0, 3).data().toString(), QString());
-    EXPECT_EQ(box->currentText(), S(u"过期任务"));
+    EXPECT_EQ(box->currentText(), S(u"有效任务")); // the filter and 新建 follow what is shown
+    EXPECT_TRUE(t.button("TimeaddButton")->isEnabled());
     EXPECT_TRUE(t.button("TimeeditButton")->isEnabled());
 }
 
@@ -423,7 +422,7 @@ TEST(TaskTabs, UnreadableStoredTextsShowAMessageInsteadOfTheEditor)
         InsertTestTask(t.app.dm, bad);
     };
     t.create();
-    t.form->TodayStringGridDblClick();
+    t.form->tab(0)->ChangeTask();
     EXPECT_TRUE(t.shown.isEmpty());
     ASSERT_EQ(t.messages.size(), 1);
     EXPECT_TRUE(t.messages[0].contains(QStringLiteral("12/11/2026")));
@@ -442,10 +441,10 @@ TEST(TaskTabs, ReminderEditHookLoadsOrFrontsTheEditor)
         id = InsertTestTask(t.app.dm, c);
     };
     t.create();
-    t.form->TimeForm->sCheckBox1->setChecked(true); // left over from a lunar countdown
+    t.form->editorForKind(4)->sCheckBox1->setChecked(true); // left over from a lunar countdown
     EXPECT_TRUE(t.edit(Vocab::KindCountdown, QString::number(id)));
     ASSERT_EQ(t.shown.size(), 1);
-    TTaskEditorForm *e = t.form->TimeForm;
+    TTaskEditorForm *e = t.form->editorForKind(4);
     EXPECT_EQ(e->windowTitle(), S(u"修改倒计时任务"));
     EXPECT_EQ(e->Edit1->text(), QString::number(id));
     EXPECT_EQ(e->Memo1->toPlainText(), QStringLiteral("三分钟"));
@@ -489,7 +488,7 @@ TEST(TaskTabs, AwkwardTitlesAreShownUnchanged)
     t.seed = [&] { t.app.insert(Vocab::KindAlarm, title); };
     t.create();
     EXPECT_EQ(t.find<QTableView>("ClockStringGrid")->model()->index(0, 0).data().toString(), title);
-    t.form->ClockStringGridDblClick();
+    t.form->tab(1)->ChangeTask();
     ASSERT_EQ(t.shown.size(), 1);
-    EXPECT_EQ(t.form->ClockForm->sEdit1->text(), title);
+    EXPECT_EQ(t.form->editorForKind(1)->sEdit1->text(), title);
 }

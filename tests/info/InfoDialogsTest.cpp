@@ -180,7 +180,7 @@ TEST(InfoUnit, MenuHooksShowTheDialogsModallyOverTheMainWindow)
     mainWindow.resize(644, 388);
     mainWindow.show();
     TInfoUnit info(c.ctx, &mainWindow, {}, nullptr);
-    WireInfo(c.ctx.requests, info);
+    WireInfo(c.ctx, info);
     WhileShownModally<TServerForm>([&] { emit c.ctx.requests.feedbackDialogRequested(); }, [&](TServerForm *d) {
         EXPECT_EQ(d, info.ServerForm());
         EXPECT_EQ(d->parentWidget(), &mainWindow);

@@ -362,7 +362,7 @@ TEST(UpdateCheck, RunsAtTheFirstShowOnlyOnTheFirstOfAMonth)
         rig.ctx.data = &dm;
         rig.ctx.activeList = &list;
         TMainForm form(rig.ctx);
-        WireInfo(rig.ctx.requests, *rig.info);
+        WireInfo(rig.ctx, *rig.info);
         form.show();
         ASSERT_TRUE(rig.waitIdle());
         // Later shows (back from the tray) never check.
@@ -385,7 +385,7 @@ void StartProgram(Rig &rig)
     rig.ctx.vars.StartupShown = false;
     {
         TMainForm form(rig.ctx);
-        WireInfo(rig.ctx.requests, *rig.info);
+        WireInfo(rig.ctx, *rig.info);
         form.show();
         rig.waitIdle();
         QObject::disconnect(&rig.ctx.requests, nullptr, rig.info.get(), nullptr); // the next start wires anew

@@ -182,8 +182,8 @@ struct Program {
         ctx.WebPanelsOn = webPanels;
         main = std::make_unique<TMainForm>(ctx);
         note = std::make_unique<TTodayForm>(ctx);
-        WireMainForm(ctx.requests, *main);
-        WireNote(ctx.requests, *note);
+        WireMainForm(ctx, *main);
+        WireNote(ctx, *note);
         main->TrayAvailable = [] { return true; };
         main->EndMessageLoop = [this] { ++loopsEnded; };
         main->show(); // shows the note, which reads its file
@@ -256,11 +256,11 @@ TEST(Integration, DueAlarmChangedFromItsReminderIsSavedEverywhereAndFallsDueAtIt
     const QString id = p.idOf(QStringLiteral("起床"));
     ASSERT_FALSE(id.isEmpty());
     ASSERT_EQ(p.activeLabels(), (QStringList{"[闹钟]午饭", "[闹钟]起床"}));
-    ASSERT_EQ(Program::shownTitles(p.main->ClockGridModel), (QStringList{"午饭", "起床"}));
+    ASSERT_EQ(Program::shownTitles(p.main->tab(1)->model()), (QStringList{"午饭", "起床"}));
 
     QPointer<THintForm> reminder;
     bool editorSeen = false;
-    QObject::connect(p.main->AlertDispatch, &TAlertDispatch::reminderCreated, [&](THintForm *f) {
+    QObject::connect(p.main->alertDispatch(), &TAlertDispatch::reminderCreated, [&](THintForm *f) {
         reminder = f;
         drive.later([&, f] {
             EXPECT_EQ(QApplication::activeModalWidget(), f);
@@ -270,7 +270,7 @@ TEST(Integration, DueAlarmChangedFromItsReminderIsSavedEverywhereAndFallsDueAtIt
             drive.whenModal<TTaskEditorForm>([&](TTaskEditorForm *e) {
                 ASSERT_TRUE(e);
                 editorSeen = true;
-                EXPECT_EQ(e, p.main->ClockForm);
+                EXPECT_EQ(e, p.main->editorForKind(1));
                 EXPECT_EQ(e->windowTitle(), QStringLiteral("修改闹钟任务"));
                 EXPECT_EQ(e->sEdit1->text(), QStringLiteral("起床"));
                 EXPECT_EQ(e->Memo1->toPlainText(), QStringLiteral("带伞"));
@@ -287,17 +287,17 @@ TEST(Integration, DueAlarmChangedFromItsReminderIsSavedEverywhereAndFallsDueAtIt
 
     EXPECT_TRUE(editorSeen);
     EXPECT_TRUE(reminder.isNull()) << "the reminder closes once its task was changed";
-    EXPECT_FALSE(p.main->ClockForm->isVisible());
+    EXPECT_FALSE(p.main->editorForKind(1)->isVisible());
     EXPECT_EQ(p.field(id, "taskname"), QStringLiteral("起床跑步"));
     EXPECT_EQ(p.field(id, "tasktemptime"), QStringLiteral("09:30:00"));
     EXPECT_EQ(p.field(id, "stype"), QStringLiteral("0"));
     EXPECT_EQ(p.activeLabels(), (QStringList{"[闹钟]午饭", "[闹钟]起床跑步"}));
-    EXPECT_EQ(Program::shownTitles(p.main->ClockGridModel), (QStringList{"午饭", "起床跑步"}));
+    EXPECT_EQ(Program::shownTitles(p.main->tab(1)->model()), (QStringList{"午饭", "起床跑步"}));
 
     // At its new time it is due again; 完成 then finishes the one-shot task.
     int reminders = 0;
-    QObject::disconnect(p.main->AlertDispatch, &TAlertDispatch::reminderCreated, nullptr, nullptr);
-    QObject::connect(p.main->AlertDispatch, &TAlertDispatch::reminderCreated, [&](THintForm *f) {
+    QObject::disconnect(p.main->alertDispatch(), &TAlertDispatch::reminderCreated, nullptr, nullptr);
+    QObject::connect(p.main->alertDispatch(), &TAlertDispatch::reminderCreated, [&](THintForm *f) {
         ++reminders;
         drive.later([&, f] {
             EXPECT_EQ(f->sLabel1->text(), QStringLiteral("[闹钟]起床跑步"));
@@ -309,7 +309,7 @@ TEST(Integration, DueAlarmChangedFromItsReminderIsSavedEverywhereAndFallsDueAtIt
     EXPECT_EQ(reminders, 1);
     EXPECT_EQ(p.field(id, "stype"), QStringLiteral("1"));
     EXPECT_EQ(p.activeLabels(), (QStringList{"[闹钟]午饭"}));
-    EXPECT_EQ(Program::shownTitles(p.main->ClockGridModel), (QStringList{"午饭"}));
+    EXPECT_EQ(Program::shownTitles(p.main->tab(1)->model()), (QStringList{"午饭"}));
 }
 
 TEST(Integration, ShutdownWarningRunOutSavesTheNoteThenRunsTheScriptOnceAndFinishesTheTask)
@@ -317,11 +317,11 @@ TEST(Integration, ShutdownWarningRunOutSavesTheNoteThenRunsTheScriptOnceAndFinis
     Program p({task(u"关机", u"下班关机", "08:00:01")});
     ModalDriver drive;
     const QString id = p.idOf(QStringLiteral("下班关机"));
-    ASSERT_EQ(Program::shownTitles(p.main->OffGridModel), (QStringList{"下班关机"}));
+    ASSERT_EQ(Program::shownTitles(p.main->tab(3)->model()), (QStringList{"下班关机"}));
     ASSERT_TRUE(p.note->isVisible());
     p.note->Memo1->setPlainText(QStringLiteral("交周报\n买菜"));
 
-    TOffHintForm *off = p.main->OffHintForm;
+    TOffHintForm *off = p.main->offHintForm();
     bool warned = false;
     drive.whenModal<TOffHintForm>([&](TOffHintForm *w) {
         ASSERT_TRUE(w);
@@ -350,7 +350,7 @@ TEST(Integration, ShutdownWarningRunOutSavesTheNoteThenRunsTheScriptOnceAndFinis
     EXPECT_FALSE(QFile::exists(p.dir.shutdownMarker()));
     EXPECT_EQ(p.field(id, "stype"), QStringLiteral("1"));
     EXPECT_TRUE(p.activeLabels().isEmpty());
-    EXPECT_TRUE(Program::shownTitles(p.main->OffGridModel).isEmpty());
+    EXPECT_TRUE(Program::shownTitles(p.main->tab(3)->model()).isEmpty());
 
     // nothing more starts it: the warning's timer is stopped, and the due check has passed that second
     p.tickNextSecond();
@@ -370,7 +370,7 @@ TEST(Integration, DueProgramIsStartedWithItsShowModeAndAOneShotOneLeavesTheActiv
     ModalDriver drive;
     const QString onceId = p.idOf(QStringLiteral("备份"));
     const QString dailyId = p.idOf(QStringLiteral("同步"));
-    ASSERT_EQ(Program::shownTitles(p.main->ExeGridModel), (QStringList{"同步", "备份"}));
+    ASSERT_EQ(Program::shownTitles(p.main->tab(2)->model()), (QStringList{"同步", "备份"}));
 
     p.tickNextSecond();
 
@@ -378,11 +378,11 @@ TEST(Integration, DueProgramIsStartedWithItsShowModeAndAOneShotOneLeavesTheActiv
     EXPECT_EQ(p.field(onceId, "stype"), QStringLiteral("1"));
     EXPECT_EQ(p.field(dailyId, "stype"), QStringLiteral("0"));
     EXPECT_EQ(p.activeLabels(), (QStringList{"[程序]同步"}));
-    EXPECT_EQ(Program::shownTitles(p.main->ExeGridModel), (QStringList{"同步"}));
+    EXPECT_EQ(Program::shownTitles(p.main->tab(2)->model()), (QStringList{"同步"}));
 
     // the finished task is listed under 过期任务
-    p.main->sComboBox3->setCurrentIndex(1);
-    EXPECT_EQ(Program::shownTitles(p.main->ExeGridModel), (QStringList{"备份"}));
+    Child<QComboBox>(*p.main, "sComboBox3")->setCurrentIndex(1);
+    EXPECT_EQ(Program::shownTitles(p.main->tab(2)->model()), (QStringList{"备份"}));
 }
 
 TEST(Integration, AlarmMadeWithQuickCreateFallsDuePostponedFallsDueAgain)
@@ -390,13 +390,13 @@ TEST(Integration, AlarmMadeWithQuickCreateFallsDuePostponedFallsDueAgain)
     Program p;
     ModalDriver drive;
     p.main->Timer1Timer();
-    EXPECT_EQ(p.main->StatusPanel2->text(), QStringLiteral("最近任务数量:0 个"));
+    EXPECT_EQ(Child<QLabel>(*p.main, "StatusPanel2")->text(), QStringLiteral("最近任务数量:0 个"));
 
     bool edited = false;
     drive.whenModal<TTaskEditorForm>([&](TTaskEditorForm *e) {
         ASSERT_TRUE(e);
         edited = true;
-        EXPECT_EQ(e, p.main->ClockForm);
+        EXPECT_EQ(e, p.main->editorForKind(1));
         EXPECT_EQ(e->windowTitle(), QStringLiteral("新建闹钟任务"));
         EXPECT_EQ(e->AdvDateTimePicker2->time(), QTime(8, 0, 0)) << "a new task starts at the program's clock";
         e->sEdit1->setText(QStringLiteral("喝水"));
@@ -405,18 +405,18 @@ TEST(Integration, AlarmMadeWithQuickCreateFallsDuePostponedFallsDueAgain)
         e->showMessage = [](const QString &m) { ADD_FAILURE() << "editor refused: " << m.toStdString(); };
         e->Button1->click();
     });
-    p.main->ClockButton->click(); // 快速新建 闹钟任务
+    Child<QPushButton>(*p.main, "ClockButton")->click(); // 快速新建 闹钟任务
     ASSERT_TRUE(edited);
     const QString id = p.idOf(QStringLiteral("喝水"));
     ASSERT_FALSE(id.isEmpty());
     EXPECT_EQ(p.activeLabels(), (QStringList{"[闹钟]喝水"}));
-    EXPECT_EQ(Program::shownTitles(p.main->ClockGridModel), (QStringList{"喝水"}));
+    EXPECT_EQ(Program::shownTitles(p.main->tab(1)->model()), (QStringList{"喝水"}));
     p.main->Timer1Timer();
-    EXPECT_EQ(p.main->StatusPanel2->text(), QStringLiteral("最近任务数量:1 个"));
+    EXPECT_EQ(Child<QLabel>(*p.main, "StatusPanel2")->text(), QStringLiteral("最近任务数量:1 个"));
 
     // due at 08:05:00: 延时 by the first delay (5 minutes)
     QStringList headings;
-    QObject::connect(p.main->AlertDispatch, &TAlertDispatch::reminderCreated, [&](THintForm *f) {
+    QObject::connect(p.main->alertDispatch(), &TAlertDispatch::reminderCreated, [&](THintForm *f) {
         headings << f->sLabel1->text() + QLatin1Char('|') + f->sLabel3->text();
         drive.later([f] {
             if (f->sComboBox1->currentIndex() != 0)
@@ -432,11 +432,11 @@ TEST(Integration, AlarmMadeWithQuickCreateFallsDuePostponedFallsDueAgain)
     const QString copy = p.list.row(0)[TActiveTaskList::ColId];
     EXPECT_NE(copy, id);
     EXPECT_EQ(p.field(copy, "tasktemptime"), QStringLiteral("08:10:00"));
-    EXPECT_EQ(Program::shownTitles(p.main->ClockGridModel), (QStringList{"喝水"}));
+    EXPECT_EQ(Program::shownTitles(p.main->tab(1)->model()), (QStringList{"喝水"}));
 
     // the copy falls due five minutes on, with the same heading and content
-    QObject::disconnect(p.main->AlertDispatch, &TAlertDispatch::reminderCreated, nullptr, nullptr);
-    QObject::connect(p.main->AlertDispatch, &TAlertDispatch::reminderCreated, [&](THintForm *f) {
+    QObject::disconnect(p.main->alertDispatch(), &TAlertDispatch::reminderCreated, nullptr, nullptr);
+    QObject::connect(p.main->alertDispatch(), &TAlertDispatch::reminderCreated, [&](THintForm *f) {
         headings << f->sLabel1->text() + QLatin1Char('|') + f->sLabel3->text();
         drive.later([f] { f->Button1->click(); }); // 完成
     });
@@ -445,7 +445,7 @@ TEST(Integration, AlarmMadeWithQuickCreateFallsDuePostponedFallsDueAgain)
     EXPECT_EQ(headings, (QStringList{"[闹钟]喝水|一杯", "[闹钟]喝水|一杯"}));
     EXPECT_EQ(p.field(copy, "stype"), QStringLiteral("1"));
     EXPECT_TRUE(p.activeLabels().isEmpty());
-    EXPECT_TRUE(Program::shownTitles(p.main->ClockGridModel).isEmpty());
+    EXPECT_TRUE(Program::shownTitles(p.main->tab(1)->model()).isEmpty());
 }
 
 TEST(Integration, PostponedShutdownWarnsAgainWithAFreshCount)
@@ -453,7 +453,7 @@ TEST(Integration, PostponedShutdownWarnsAgainWithAFreshCount)
     Program p({task(u"关机", u"关电脑", "08:00:01")});
     ModalDriver drive;
     const QString id = p.idOf(QStringLiteral("关电脑"));
-    TOffHintForm *off = p.main->OffHintForm;
+    TOffHintForm *off = p.main->offHintForm();
 
     int warnings = 0;
     drive.whenModal<TOffHintForm>([&](TOffHintForm *w) {
@@ -472,7 +472,7 @@ TEST(Integration, PostponedShutdownWarnsAgainWithAFreshCount)
     ASSERT_EQ(p.list.ActiveTaskCount(), 1);
     const QString copy = p.list.row(0)[TActiveTaskList::ColId];
     EXPECT_EQ(p.field(copy, "tasktemptime"), QStringLiteral("08:05:01"));
-    EXPECT_EQ(Program::shownTitles(p.main->OffGridModel), (QStringList{"关电脑"}));
+    EXPECT_EQ(Program::shownTitles(p.main->tab(3)->model()), (QStringList{"关电脑"}));
 
     drive.whenModal<TOffHintForm>([&](TOffHintForm *w) {
         ASSERT_TRUE(w);
@@ -490,7 +490,7 @@ TEST(Integration, PostponedShutdownWarnsAgainWithAFreshCount)
     EXPECT_EQ(p.shell.count(QStringLiteral("shutdown")), 0);
     EXPECT_EQ(p.field(copy, "stype"), QStringLiteral("1"));
     EXPECT_TRUE(p.activeLabels().isEmpty());
-    EXPECT_TRUE(Program::shownTitles(p.main->OffGridModel).isEmpty());
+    EXPECT_TRUE(Program::shownTitles(p.main->tab(3)->model()).isEmpty());
 }
 
 TEST(Integration, ShutdownDueWhileAReminderWaitsOpensOnTopThroughTheRunningCheckTimer)
@@ -499,7 +499,7 @@ TEST(Integration, ShutdownDueWhileAReminderWaitsOpensOnTopThroughTheRunningCheck
     ModalDriver drive;
     QPointer<THintForm> reminder;
     bool warned = false, done = false;
-    QObject::connect(p.main->AlertDispatch, &TAlertDispatch::reminderCreated, [&](THintForm *f) {
+    QObject::connect(p.main->alertDispatch(), &TAlertDispatch::reminderCreated, [&](THintForm *f) {
         reminder = f;
         drive.later([&] {
             // the next second comes while the reminder waits; the window's own timer carries on
@@ -524,14 +524,14 @@ TEST(Integration, ShutdownDueWhileAReminderWaitsOpensOnTopThroughTheRunningCheck
     EXPECT_TRUE(warned);
     EXPECT_TRUE(done);
     EXPECT_TRUE(reminder.isNull());
-    EXPECT_FALSE(p.main->OffHintForm->isVisible());
+    EXPECT_FALSE(p.main->offHintForm()->isVisible());
     EXPECT_EQ(p.shell.count(QStringLiteral("shutdown")), 0);
     EXPECT_EQ(p.field(p.idOf(QStringLiteral("吃药")), "stype"), QStringLiteral("1"));
     EXPECT_EQ(p.field(p.idOf(QStringLiteral("关电脑")), "stype"), QStringLiteral("1"));
     EXPECT_TRUE(p.activeLabels().isEmpty());
-    EXPECT_TRUE(Program::shownTitles(p.main->ClockGridModel).isEmpty());
-    EXPECT_TRUE(Program::shownTitles(p.main->OffGridModel).isEmpty());
-    EXPECT_TRUE(p.main->CheckTimer->isActive()) << "the due check goes on after the alerts";
+    EXPECT_TRUE(Program::shownTitles(p.main->tab(1)->model()).isEmpty());
+    EXPECT_TRUE(Program::shownTitles(p.main->tab(3)->model()).isEmpty());
+    EXPECT_TRUE(Child<QTimer>(*p.main, "CheckTimer")->isActive()) << "the due check goes on after the alerts";
 }
 
 // Runs the event loop (so the due check's own timer ticks) until cond holds.
@@ -548,7 +548,7 @@ TEST(Integration, WarningClosedByItsCloseBoxCancelsAndTheWaitingOneCountsItsOwnM
 {
     Program p({task(u"关机", u"甲", "08:00:01"), task(u"关机", u"乙", "08:00:02")});
     ModalDriver drive;
-    TOffHintForm *off = p.main->OffHintForm;
+    TOffHintForm *off = p.main->offHintForm();
     p.note->Memo1->setPlainText(QStringLiteral("记得锁门"));
 
     QString second;
@@ -556,7 +556,7 @@ TEST(Integration, WarningClosedByItsCloseBoxCancelsAndTheWaitingOneCountsItsOwnM
         ASSERT_TRUE(w);
         // the second one falls due meanwhile and waits for the first
         p.clock.advanceSecs(1);
-        ASSERT_TRUE(waitFor([&] { return p.main->AlertDispatch->queuedShutdowns() == 1; }));
+        ASSERT_TRUE(waitFor([&] { return p.main->alertDispatch()->queuedShutdowns() == 1; }));
         EXPECT_EQ(w->sLabel1->text(), QStringLiteral("[关机]甲")) << "the running warning keeps its task";
         w->close(); // the close box
         EXPECT_FALSE(w->counting());
@@ -578,7 +578,7 @@ TEST(Integration, WarningClosedByItsCloseBoxCancelsAndTheWaitingOneCountsItsOwnM
     EXPECT_EQ(p.shell.noteAtShutdown, (QStringList{"记得锁门"}));
     EXPECT_EQ(p.field(p.idOf(QStringLiteral("乙")), "stype"), QStringLiteral("1"));
     EXPECT_TRUE(p.activeLabels().isEmpty());
-    EXPECT_TRUE(Program::shownTitles(p.main->OffGridModel).isEmpty());
+    EXPECT_TRUE(Program::shownTitles(p.main->tab(3)->model()).isEmpty());
 }
 
 namespace {
@@ -595,9 +595,9 @@ TEST(Integration, WarningOverAReminderThenAQueuedWarningWithTheWebPanelOn)
                task(u"闹钟", u"喝水", "08:00:04")},
               false, true);
     ModalDriver drive;
-    TAlertDispatch *dispatch = p.main->AlertDispatch;
+    TAlertDispatch *dispatch = p.main->alertDispatch();
     ASSERT_TRUE(dispatch->Strip());
-    TOffHintForm *off = p.main->OffHintForm;
+    TOffHintForm *off = p.main->offHintForm();
     QPointer<THintForm> reminder;
     QStringList steps;
 
@@ -676,7 +676,7 @@ TEST(Integration, WarningOverAReminderThenAQueuedWarningWithTheWebPanelOn)
 TEST(Integration, TheStripBrowserNeverEntersAWindowAlreadyShownWithoutIt)
 {
     Program p({}, false, true);
-    TAlertStrip *strip = p.main->AlertDispatch->Strip();
+    TAlertStrip *strip = p.main->alertDispatch()->Strip();
     ASSERT_TRUE(strip);
     auto window = [] {
         auto *d = new QDialog;
@@ -716,19 +716,19 @@ TEST(Integration, CountdownChangedFromItsReminderGetsItsNewRemainingTimeInTheTab
     Program p({task(u"计时", u"泡面", "08:00:03")});
     ModalDriver drive;
     const QString id = p.idOf(QStringLiteral("泡面"));
-    TTaskGridModel *grid = p.main->TimeGridModel;
+    TTaskGridModel *grid = p.main->tab(4)->model();
     ASSERT_EQ(Program::shownTitles(grid), (QStringList{"泡面"}));
     p.main->TimeroutTimerTimer();
     EXPECT_EQ(grid->remainingText(0), Countdown::SpanText(3000));
 
     bool edited = false;
-    QObject::connect(p.main->AlertDispatch, &TAlertDispatch::reminderCreated, [&](THintForm *f) {
+    QObject::connect(p.main->alertDispatch(), &TAlertDispatch::reminderCreated, [&](THintForm *f) {
         drive.later([&, f] {
             EXPECT_EQ(f->sLabel1->text(), QStringLiteral("[计时]泡面"));
             drive.whenModal<TTaskEditorForm>([&](TTaskEditorForm *e) {
                 ASSERT_TRUE(e);
                 edited = true;
-                EXPECT_EQ(e, p.main->TimeForm);
+                EXPECT_EQ(e, p.main->editorForKind(4));
                 EXPECT_EQ(e->sEdit1->text(), QStringLiteral("泡面"));
                 e->AdvDateTimePicker2->setTime(QTime(8, 10, 3));
                 e->showMessage = [](const QString &m) { ADD_FAILURE() << "editor refused: " << m.toStdString(); };
@@ -788,15 +788,15 @@ TEST(Integration, AnInstalledProgramWritesOnlyToTheUsersDataFolder)
             e->showMessage = [](const QString &m) { ADD_FAILURE() << "editor refused: " << m.toStdString(); };
             e->Button1->click();
         });
-        p.main->ClockButton->click();
-        EXPECT_EQ(Program::shownTitles(p.main->ClockGridModel), (QStringList{"喝水"}));
+        Child<QPushButton>(*p.main, "ClockButton")->click();
+        EXPECT_EQ(Program::shownTitles(p.main->tab(1)->model()), (QStringList{"喝水"}));
         TSystemChoices choices;
         choices.autorun = true;
         SystemSettings::Store(p.ctx.vars, choices);
         p.note->Memo1->setPlainText(QStringLiteral("明天九点开会"));
-        p.main->N1->trigger(); // 退出
+        Child<QAction>(*p.main, "N1")->trigger(); // 退出
 
-        EXPECT_EQ(p.main->ClockGridModel->rowSet().RecordCount(), 1);
+        EXPECT_EQ(p.main->tab(1)->model()->rowSet().RecordCount(), 1);
         EXPECT_EQ(ReadTodayText(p.dataDir).text, QStringLiteral("明天九点开会"));
         EXPECT_EQ(ReadMainConfig(p.dataDir, QStringLiteral("System"), QStringLiteral("Autorun"), {}),
                   QStringLiteral("0"));
@@ -827,7 +827,7 @@ TEST(Integration, AQuitWithAnUnsavableNoteAsksAndASessionEndKeepsTheWordsElsewhe
     QDir().rename(p.dir.file(QStringLiteral("Config")), p.dir.file(QStringLiteral("Config.away")));
     p.dir.writeFile(QStringLiteral("Config"), "in the way");
 
-    p.main->N1->trigger(); // 退出: "no" keeps the program and the text
+    Child<QAction>(*p.main, "N1")->trigger(); // 退出: "no" keeps the program and the text
     EXPECT_EQ(asked, QStringList{QStringLiteral("记事未能保存，仍要退出吗？")});
     EXPECT_EQ(p.loopsEnded, 0);
     EXPECT_EQ(p.note->Memo1->toPlainText(), QStringLiteral("明天九点开会"));
@@ -854,7 +854,7 @@ TEST(Integration, QuitFromTheTrayMenuSavesTheTypedNote)
     p.note->Memo1->setPlainText(QStringLiteral("明天九点开会"));
     ASSERT_NE(ReadTodayText(p.dir.path()).text, QStringLiteral("明天九点开会"));
 
-    p.main->N1->trigger(); // 退出
+    Child<QAction>(*p.main, "N1")->trigger(); // 退出
     EXPECT_EQ(p.loopsEnded, 1);
     const TodayText saved = ReadTodayText(p.dir.path());
     EXPECT_TRUE(saved.found);

@@ -1,5 +1,6 @@
-// The program's windows wired as start-up wires them: every request between windows
-// has exactly one receiver, so none is silently dropped and none answered twice.
+// The program's windows wired as start-up wires them: every notification between windows
+// has exactly one receiver and every request its answering window, so none is silently
+// dropped, answered twice or answered by a default.
 #include "app/ProgramWiring.h"
 #include "data/DataUnit.h"
 #include "info/InfoUnit.h"
@@ -15,7 +16,7 @@
 #include <QMetaMethod>
 #include <gtest/gtest.h>
 
-TEST(ProgramWiring, EveryRequestHasExactlyOneReceiverAndGoesWithItsWindow)
+TEST(ProgramWiring, EveryRequestIsAnsweredOnceAndGoesWithItsWindow)
 {
     TestProgramDir dir;
     FixedClock clock{QDateTime(QDate(2026, 12, 11), QTime(8, 0, 0))};
@@ -31,25 +32,30 @@ TEST(ProgramWiring, EveryRequestHasExactlyOneReceiverAndGoesWithItsWindow)
     TSkinManager skins;
 
     const QMetaObject &mo = TAppSignals::staticMetaObject;
-    QList<QMetaMethod> requests;
+    QList<QMetaMethod> notifications;
     for (int i = mo.methodOffset(); i < mo.methodCount(); ++i)
         if (mo.method(i).methodType() == QMetaMethod::Signal)
-            requests << mo.method(i);
-    ASSERT_EQ(requests.size(), 10);
+            notifications << mo.method(i);
+    ASSERT_EQ(notifications.size(), 6);
+    const QStringList requests{QStringLiteral("taskEditing"), QStringLiteral("noteKeeping")};
+    for (const QString &r : requests)
+        EXPECT_TRUE(ctx.MissingServices().contains(r)) << qPrintable(r); // unwired: start-up refuses it
     {
         TMainForm main(ctx);
         auto note = std::make_unique<TTodayForm>(ctx);
         TStylesetForm styleset(ctx, skins, &main);
         TInfoUnit info(ctx, &main, {}, nullptr);
-        WireProgram(ctx.requests, main, *note, styleset, info);
-        for (const QMetaMethod &m : requests)
+        WireProgram(ctx, main, *note, styleset, info);
+        for (const QMetaMethod &m : notifications)
             EXPECT_EQ(ctx.requests.receiverCount(m), 1) << m.methodSignature().constData();
+        for (const QString &r : requests)
+            EXPECT_FALSE(ctx.MissingServices().contains(r)) << qPrintable(r);
+        EXPECT_EQ(ctx.taskEditing, static_cast<ITaskEditing *>(&main));
         note.reset(); // the note's answers go with it
-        EXPECT_EQ(ctx.requests.receiverCount(QMetaMethod::fromSignal(&TAppSignals::saveNoteRequested)), 0);
-        bool saved = true;
-        emit ctx.requests.saveNoteRequested(&saved);
-        EXPECT_TRUE(saved); // nobody answered: nothing touched
+        EXPECT_EQ(ctx.noteKeeping, nullptr);
+        EXPECT_EQ(ctx.requests.receiverCount(QMetaMethod::fromSignal(&TAppSignals::showNoteRequested)), 0);
     }
-    for (const QMetaMethod &m : requests)
+    EXPECT_EQ(ctx.taskEditing, nullptr);
+    for (const QMetaMethod &m : notifications)
         EXPECT_EQ(ctx.requests.receiverCount(m), 0) << m.methodSignature().constData();
 }

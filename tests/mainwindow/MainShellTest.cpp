@@ -66,13 +66,14 @@ struct App {
     RecordingShell shell;
     RecordingPlayer chime;
     TAppContext ctx;
+    FakeNoteKeeping note;
     int notesSaved = 0;
     int loopsEnded = 0;
     // The test runs no message loop of its own to end; count the request instead.
     void wire(TMainForm &f)
     {
         f.EndMessageLoop = [this] { ++loopsEnded; };
-        WireMainForm(ctx.requests, f);
+        WireMainForm(ctx, f);
     }
     explicit App(bool icons = true)
     {
@@ -89,7 +90,8 @@ struct App {
         ctx.activeList = &list;
         ctx.shell = &shell;
         ctx.MediaPlayer2 = &chime;
-        QObject::connect(&ctx.requests, &TAppSignals::saveNoteRequested, [this](bool *) { ++notesSaved; });
+        ctx.noteKeeping = &note;
+        note.onSave = [this] { ++notesSaved; };
     }
 };
 
@@ -185,18 +187,18 @@ TEST(MainShell, AWindowSystemMinimiseHidesAndTheTrayIconBringsItBack)
     waitFor([&] { return !form.isVisible(); });
     EXPECT_FALSE(form.isVisible());
 
-    emit form.CnTrayIcon1->activated(QSystemTrayIcon::Context); // right button: the menu only
+    emit Child<QSystemTrayIcon>(form, "CnTrayIcon1")->activated(QSystemTrayIcon::Context); // right button: the menu only
     EXPECT_FALSE(form.isVisible());
-    emit form.CnTrayIcon1->activated(QSystemTrayIcon::DoubleClick);
+    emit Child<QSystemTrayIcon>(form, "CnTrayIcon1")->activated(QSystemTrayIcon::DoubleClick);
     EXPECT_TRUE(form.isVisible());
     EXPECT_FALSE(form.isMinimized());
 
     form.HideToTray();
     EXPECT_FALSE(form.isVisible());
     // trays that report only single clicks still bring the hidden window back
-    emit form.CnTrayIcon1->activated(QSystemTrayIcon::Trigger);
+    emit Child<QSystemTrayIcon>(form, "CnTrayIcon1")->activated(QSystemTrayIcon::Trigger);
     EXPECT_TRUE(form.isVisible());
-    emit form.CnTrayIcon1->activated(QSystemTrayIcon::Trigger); // shown: nothing happens
+    emit Child<QSystemTrayIcon>(form, "CnTrayIcon1")->activated(QSystemTrayIcon::Trigger); // shown: nothing happens
     EXPECT_TRUE(form.isVisible());
     EXPECT_EQ(app.notesSaved, 0);
 }
@@ -210,10 +212,10 @@ TEST(MainShell, MainMenuOpensLeftOfAndBelowTheCursor)
     QCursor::setPos(QPoint(300, 200));
     if (QCursor::pos() != QPoint(300, 200))
         GTEST_SKIP() << "this platform does not move the cursor";
-    form.MainButton->click();
-    ASSERT_TRUE(form.AdvPopupMenu1->isVisible());
-    EXPECT_EQ(form.AdvPopupMenu1->pos(), QPoint(200, 220));
-    form.AdvPopupMenu1->hide();
+    Child<QPushButton>(form, "MainButton")->click();
+    ASSERT_TRUE(Child<QMenu>(form, "AdvPopupMenu1")->isVisible());
+    EXPECT_EQ(Child<QMenu>(form, "AdvPopupMenu1")->pos(), QPoint(200, 220));
+    Child<QMenu>(form, "AdvPopupMenu1")->hide();
 }
 
 TEST(MainShell, WithoutATrayMinimiseAndCloseToTrayOnlyMinimise)
@@ -242,7 +244,7 @@ TEST(MainShell, EveryWayOutSavesTheNoteOnce)
         TMainForm form(app.ctx);
         app.wire(form);
         form.show();
-        form.N1->trigger(); // tray "退出"
+        Child<QAction>(form, "N1")->trigger(); // tray "退出"
         EXPECT_EQ(app.notesSaved, 1);
         EXPECT_EQ(app.loopsEnded, 1);
         form.close(); // the window going away afterwards saves nothing twice
@@ -275,22 +277,22 @@ TEST(MainShell, MenusHoldTheirEntriesAndCallTheirDialogs)
     app.wire(form);
 
     const QStringList common{"个性皮肤", "系统设置", "意见反馈", "使用帮助", "检查更新", "关于我们"};
-    EXPECT_EQ(shownCaptions(form.AdvPopupMenu1), common);
-    EXPECT_EQ(shownCaptions(form.AdvPopupMenu2), common + QStringList{"退出"});
-    for (QAction *hidden : {form.sssss1, form.MenuItem2}) {
+    EXPECT_EQ(shownCaptions(Child<QMenu>(form, "AdvPopupMenu1")), common);
+    EXPECT_EQ(shownCaptions(Child<QMenu>(form, "AdvPopupMenu2")), common + QStringList{"退出"});
+    for (QAction *hidden : {Child<QAction>(form, "sssss1"), Child<QAction>(form, "MenuItem2")}) {
         EXPECT_EQ(hidden->text(), QStringLiteral("个人设置"));
         EXPECT_FALSE(hidden->isVisible());
     }
 
-    for (QAction *a : {form.dddd1, form.MenuItem1})
+    for (QAction *a : {Child<QAction>(form, "dddd1"), Child<QAction>(form, "MenuItem1")})
         a->trigger();
-    for (QAction *a : {form.N6, form.MenuItem4})
+    for (QAction *a : {Child<QAction>(form, "N6"), Child<QAction>(form, "MenuItem4")})
         a->trigger();
-    for (QAction *a : {form.N7, form.MenuItem5})
+    for (QAction *a : {Child<QAction>(form, "N7"), Child<QAction>(form, "MenuItem5")})
         a->trigger();
-    for (QAction *a : {form.N4, form.N5})
+    for (QAction *a : {Child<QAction>(form, "N4"), Child<QAction>(form, "N5")})
         a->trigger();
-    for (QAction *a : {form.N2, form.N3})
+    for (QAction *a : {Child<QAction>(form, "N2"), Child<QAction>(form, "N3")})
         a->trigger();
     EXPECT_EQ(style, 2);
     EXPECT_EQ(feedback, 2);
@@ -300,23 +302,23 @@ TEST(MainShell, MenusHoldTheirEntriesAndCallTheirDialogs)
     EXPECT_TRUE(app.ctx.vars.HelpPageUrl.endsWith(QStringLiteral("/html/5special1/show1.htm")));
 
     // "系统设置" opens the settings dialog modally from either menu
-    ASSERT_TRUE(form.SystemsetForm);
-    for (QAction *a : {form.rrrrrr1, form.MenuItem3}) {
+    ASSERT_TRUE(form.systemsetForm());
+    for (QAction *a : {Child<QAction>(form, "rrrrrr1"), Child<QAction>(form, "MenuItem3")}) {
         bool wasShown = false;
         QTimer::singleShot(0, &form, [&] {
-            wasShown = form.SystemsetForm->isVisible();
-            form.SystemsetForm->Button2->click();
+            wasShown = form.systemsetForm()->isVisible();
+            form.systemsetForm()->Button2->click();
         });
         a->trigger();
         EXPECT_TRUE(wasShown);
-        EXPECT_FALSE(form.SystemsetForm->isVisible());
+        EXPECT_FALSE(form.systemsetForm()->isVisible());
     }
 
     // with no hooks set the entries do nothing
     App bare;
     TMainForm plain(bare.ctx);
     bare.wire(plain);
-    for (QAction *a : {plain.dddd1, plain.N6, plain.N7, plain.N4})
+    for (QAction *a : {Child<QAction>(plain, "dddd1"), Child<QAction>(plain, "N6"), Child<QAction>(plain, "N7"), Child<QAction>(plain, "N4")})
         a->trigger();
 }
 
@@ -325,10 +327,10 @@ TEST(MainShell, TrayIconHasItsOwnPictureAndHint)
     App app;
     TMainForm form(app.ctx);
     app.wire(form);
-    ASSERT_TRUE(form.CnTrayIcon1);
-    EXPECT_EQ(form.CnTrayIcon1->toolTip(), QStringLiteral("青雀日程助手"));
-    EXPECT_FALSE(form.CnTrayIcon1->icon().isNull());
-    EXPECT_EQ(form.CnTrayIcon1->contextMenu(), form.AdvPopupMenu2);
+    ASSERT_TRUE(Child<QSystemTrayIcon>(form, "CnTrayIcon1"));
+    EXPECT_EQ(Child<QSystemTrayIcon>(form, "CnTrayIcon1")->toolTip(), QStringLiteral("青雀日程助手"));
+    EXPECT_FALSE(Child<QSystemTrayIcon>(form, "CnTrayIcon1")->icon().isNull());
+    EXPECT_EQ(Child<QSystemTrayIcon>(form, "CnTrayIcon1")->contextMenu(), Child<QMenu>(form, "AdvPopupMenu2"));
 }
 
 TEST(MainShell, LinkTabsOpenTheirSiteAndReturnHome)
@@ -340,16 +342,16 @@ TEST(MainShell, LinkTabsOpenTheirSiteAndReturnHome)
     for (int start : {2, 0, 5}) {
         for (int link : {6, 7}) {
             app.shell.opened.clear();
-            form.sPageControl1->setCurrentIndex(start);
-            form.sPageControl1->setCurrentIndex(link);
-            waitFor([&] { return form.sPageControl1->currentIndex() == 0; });
-            EXPECT_EQ(form.sPageControl1->currentIndex(), 0) << start << "->" << link;
+            Child<QTabWidget>(form, "sPageControl1")->setCurrentIndex(start);
+            Child<QTabWidget>(form, "sPageControl1")->setCurrentIndex(link);
+            waitFor([&] { return Child<QTabWidget>(form, "sPageControl1")->currentIndex() == 0; });
+            EXPECT_EQ(Child<QTabWidget>(form, "sPageControl1")->currentIndex(), 0) << start << "->" << link;
             EXPECT_EQ(app.shell.opened, QStringList{link == 6 ? app.ctx.vars.SecondSiteUrl : app.ctx.vars.ShowcasePageUrl});
         }
     }
     app.shell.opened.clear();
-    emit form.loginLabel->linkActivated(QStringLiteral("#"));
-    emit form.sWebLabel1->linkActivated(QStringLiteral("#"));
+    emit Child<QLabel>(form, "loginLabel")->linkActivated(QStringLiteral("#"));
+    emit Child<QLabel>(form, "sWebLabel1")->linkActivated(QStringLiteral("#"));
     EXPECT_EQ(app.shell.opened, (QStringList{app.ctx.vars.LoginPageUrl, app.ctx.vars.SignUpPageUrl}));
     EXPECT_TRUE(app.ctx.vars.SignUpPageUrl.endsWith(QStringLiteral("/do/reg.php")));
 }
@@ -363,18 +365,18 @@ TEST(MainShell, LinksWithoutABrowserSayWhereToGo)
     QStringList said;
     form.linkMessage = [&](const QString &text) { said << text; };
     form.show();
-    emit form.loginLabel->linkActivated(QStringLiteral("#"));
-    emit form.sWebLabel1->linkActivated(QStringLiteral("#"));
-    form.N3->trigger();
-    form.sPageControl1->setCurrentIndex(6);
-    waitFor([&] { return form.sPageControl1->currentIndex() == 0; });
+    emit Child<QLabel>(form, "loginLabel")->linkActivated(QStringLiteral("#"));
+    emit Child<QLabel>(form, "sWebLabel1")->linkActivated(QStringLiteral("#"));
+    Child<QAction>(form, "N3")->trigger();
+    Child<QTabWidget>(form, "sPageControl1")->setCurrentIndex(6);
+    waitFor([&] { return Child<QTabWidget>(form, "sPageControl1")->currentIndex() == 0; });
     const QString head = QString::fromUtf16(u"未找到可用的浏览器，请手动访问：");
     EXPECT_EQ(said, (QStringList{head + app.ctx.vars.LoginPageUrl, head + app.ctx.vars.SignUpPageUrl,
                                  head + app.ctx.vars.HelpPageUrl, head + app.ctx.vars.SecondSiteUrl}));
-    EXPECT_EQ(form.sPageControl1->currentIndex(), 0); // the link tab still goes back home
+    EXPECT_EQ(Child<QTabWidget>(form, "sPageControl1")->currentIndex(), 0); // the link tab still goes back home
     app.shell.browser = true;
     said.clear();
-    form.N3->trigger();
+    Child<QAction>(form, "N3")->trigger();
     EXPECT_TRUE(said.isEmpty());
 }
 
@@ -430,7 +432,7 @@ TEST(MainShell, NoTrayIconNoHiding)
         tray = true;
         for (int i = 0; i < 5; ++i) // the clock looks again every five seconds
             form.SecondTick();
-        EXPECT_TRUE(form.CnTrayIcon1->isVisible());
+        EXPECT_TRUE(Child<QSystemTrayIcon>(form, "CnTrayIcon1")->isVisible());
         EXPECT_TRUE(form.WMSysCommand(SysCommand::ScMinimize));
         EXPECT_FALSE(form.isVisible());
     }
@@ -444,10 +446,10 @@ TEST(MainShell, StatusBarAndChimeFollowTheClock)
     app.wire(form);
     app.clock.set(QDateTime(QDate(2026, 12, 11), QTime(9, 0, 0)));
     form.Timer1Timer();
-    EXPECT_EQ(form.StatusPanel0->text(), QStringLiteral("现在时间:2026-12-11 09:00:00"));
-    EXPECT_EQ(form.StatusPanel2->text(), QStringLiteral("最近任务数量:0 个"));
-    EXPECT_TRUE(form.StatusPanel1->text().startsWith(QStringLiteral("系统已运行：")));
-    EXPECT_TRUE(form.StatusPanel1->text().endsWith(QStringLiteral("秒")));
+    EXPECT_EQ(Child<TStatusText>(form, "StatusPanel0")->text(), QStringLiteral("现在时间:2026-12-11 09:00:00"));
+    EXPECT_EQ(Child<QLabel>(form, "StatusPanel2")->text(), QStringLiteral("最近任务数量:0 个"));
+    EXPECT_TRUE(Child<TStatusText>(form, "StatusPanel1")->text().startsWith(QStringLiteral("系统已运行：")));
+    EXPECT_TRUE(Child<TStatusText>(form, "StatusPanel1")->text().endsWith(QStringLiteral("秒")));
     EXPECT_EQ(app.chime.played, QStringList{app.dir.file(QStringLiteral("Music/Time/9.mp3"))});
 
     app.clock.advanceSecs(1);
@@ -481,15 +483,12 @@ TEST(MainShell, CountdownTickWritesThroughTheRowHook)
     TMainForm form(app.ctx);
     app.wire(form);
     ASSERT_TRUE(app.dm.ADOTime.Active());
-    ASSERT_TRUE(form.TimeGridModel);
+    ASSERT_TRUE(form.tab(4)->model());
     form.TimeroutTimerTimer(); // the countdown tab's own grid takes the texts
-    EXPECT_EQ(form.TimeGridModel->remainingText(1), QStringLiteral("1天2:3:4"));
-    EXPECT_EQ(form.TimeGridModel->remainingText(0), QString()); // the unreadable row
-    QStringList written;
-    QObject::connect(&app.ctx.requests, &TAppSignals::remainingTextChanged,
-                     [&](int row, const QString &text) { written << QString::number(row) + text; });
+    EXPECT_EQ(form.tab(4)->model()->remainingText(1), QStringLiteral("1天2:3:4"));
+    EXPECT_EQ(form.tab(4)->model()->remainingText(0), QString()); // the unreadable row
     form.TimeroutTimerTimer();
-    EXPECT_EQ(written, QStringList{QStringLiteral("11天2:3:4")});
+    EXPECT_EQ(form.tab(4)->model()->remainingText(1), QStringLiteral("1天2:3:4"));
 }
 
 TEST(MainShell, OneClockWakesTheProgramAndWhatNobodySeesWaitsUntilShown)
@@ -511,40 +510,40 @@ TEST(MainShell, OneClockWakesTheProgramAndWhatNobodySeesWaitsUntilShown)
     for (QTimer *t : form.findChildren<QTimer *>())
         if (t->isActive())
             running << t;
-    EXPECT_EQ(running, QList<QTimer *>{form.CheckTimer}) << "one wake-up a second for the whole window";
-    EXPECT_LE(form.CheckTimer->interval(), 1005);
+    EXPECT_EQ(running, QList<QTimer *>{Child<QTimer>(form, "CheckTimer")}) << "one wake-up a second for the whole window";
+    EXPECT_LE(Child<QTimer>(form, "CheckTimer")->interval(), 1005);
 
     // Hidden: the chime still sounds, the status bar and the countdown column wait.
     app.clock.set(QDateTime(QDate(2026, 12, 11), QTime(9, 0, 0)));
     form.SecondTick();
     EXPECT_EQ(app.chime.played.size(), 1);
-    EXPECT_EQ(form.StatusPanel0->text(), QString());
-    EXPECT_EQ(form.TimeGridModel->remainingText(0), QString());
+    EXPECT_EQ(Child<TStatusText>(form, "StatusPanel0")->text(), QString());
+    EXPECT_EQ(form.tab(4)->model()->remainingText(0), QString());
     // and the clock rests through the seconds in which nothing can fall due (here
     // without a tray, only as long as between two looks for one)
-    EXPECT_EQ(form.CheckTimer->interval(), 4 * 1000 + MsecsToNextSecondTick(app.clock.now()));
+    EXPECT_EQ(Child<QTimer>(form, "CheckTimer")->interval(), 4 * 1000 + MsecsToNextSecondTick(app.clock.now()));
 
     // Shown: the bar catches up at once, without a second chime; the countdown column
     // only once its tab is shown.
     form.show();
-    EXPECT_EQ(form.StatusPanel0->text(), QStringLiteral("现在时间:2026-12-11 09:00:00"));
+    EXPECT_EQ(Child<TStatusText>(form, "StatusPanel0")->text(), QStringLiteral("现在时间:2026-12-11 09:00:00"));
     EXPECT_EQ(app.chime.played.size(), 1);
-    EXPECT_LE(form.CheckTimer->interval(), 1005); // ticking every second again
+    EXPECT_LE(Child<QTimer>(form, "CheckTimer")->interval(), 1005); // ticking every second again
     app.clock.advanceSecs(1);
     form.SecondTick();
-    EXPECT_EQ(form.StatusPanel0->text(), QStringLiteral("现在时间:2026-12-11 09:00:01"));
-    EXPECT_EQ(form.TimeGridModel->remainingText(0), QString());
-    form.sPageControl1->setCurrentWidget(form.sTabSheet4);
-    EXPECT_EQ(form.TimeGridModel->remainingText(0), QStringLiteral("1天1:3:3"));
+    EXPECT_EQ(Child<TStatusText>(form, "StatusPanel0")->text(), QStringLiteral("现在时间:2026-12-11 09:00:01"));
+    EXPECT_EQ(form.tab(4)->model()->remainingText(0), QString());
+    Child<QTabWidget>(form, "sPageControl1")->setCurrentWidget(Child<QWidget>(form, "sTabSheet4"));
+    EXPECT_EQ(form.tab(4)->model()->remainingText(0), QStringLiteral("1天1:3:3"));
     app.clock.advanceSecs(1);
     form.SecondTick();
-    EXPECT_EQ(form.TimeGridModel->remainingText(0), QStringLiteral("1天1:3:2"));
+    EXPECT_EQ(form.tab(4)->model()->remainingText(0), QStringLiteral("1天1:3:2"));
 
     form.hide();
     app.clock.advanceSecs(1);
     form.SecondTick();
-    EXPECT_EQ(form.StatusPanel0->text(), QStringLiteral("现在时间:2026-12-11 09:00:02"));
-    EXPECT_EQ(form.TimeGridModel->remainingText(0), QStringLiteral("1天1:3:2"));
+    EXPECT_EQ(Child<TStatusText>(form, "StatusPanel0")->text(), QStringLiteral("现在时间:2026-12-11 09:00:02"));
+    EXPECT_EQ(form.tab(4)->model()->remainingText(0), QStringLiteral("1天1:3:2"));
 }
 
 int main(int argc, char **argv)

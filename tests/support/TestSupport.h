@@ -2,7 +2,9 @@
 // A temporary program folder per test: its own task database (from the committed
 // schema), Config folder and a shutdown script that only writes a marker file.
 #include "data/DataUnit.h"
+#include "services/Requests.h"
 
+#include <QObject>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -65,4 +67,43 @@ private:
     QTemporaryDir m_dir;
     bool m_mounted = false;
     QString m_why;
+};
+
+// The descendant of parent with this objectName and type; a missing one ends the test
+// run with its name (a window's widgets are found by the names the program gives them).
+template <class T = QObject>
+T *Child(const QObject &parent, const char *name)
+{
+    T *child = parent.findChild<T *>(QString::fromLatin1(name));
+    if (!child)
+        qFatal("no %s named \"%s\" under %s", T::staticMetaObject.className(), name,
+               qPrintable(parent.objectName()));
+    return child;
+}
+
+// Answers "edit this task" for tests that make no main window: records each request as
+// "<kind> <id>" and answers with onEdit (no editor came up when unset).
+struct FakeTaskEditing : ITaskEditing {
+    QStringList edits;
+    std::function<bool(const QString &kind, const QString &id)> onEdit;
+    bool EditTask(const QString &kind, const QString &id) override
+    {
+        edits << kind + QLatin1Char(' ') + id;
+        return onEdit ? onEdit(kind, id) : false;
+    }
+};
+
+// Answers the note's requests for tests that make no note: counts the saves.
+struct FakeNoteKeeping : INoteKeeping {
+    int saves = 0;
+    bool mayQuit = true;
+    std::function<void()> onSave;
+    bool SaveNoteForEnd() override
+    {
+        ++saves;
+        if (onSave)
+            onSave();
+        return true;
+    }
+    bool MayQuit() override { return mayQuit; }
 };

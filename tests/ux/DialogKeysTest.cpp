@@ -105,8 +105,6 @@ QDialog *editor(Fx &f, int kindIndex)
 {
     TTaskEditorForm *e = CreateTaskEditor(kindIndex, f.ctx, &f.owner);
     e->showMessage = [&f](const QString &m) { f.messages << m; };
-    e->addMaingrid = [] {};
-    e->resfgriddata = [](int, int) {};
     e->PrepareNew();
     e->sEdit1->setText(QStringLiteral("明天的会议"));
     e->AdvDateTimePicker1->setDate(f.clock.now().date().addDays(1));

@@ -28,8 +28,8 @@ TEST(SmallScreen, MainWindowAndNoteOpenWhollyOnTheDesktop)
     auto *area = form.findChild<QScrollArea *>(QStringLiteral("MainScrollArea"));
     ASSERT_TRUE(area);
     EXPECT_EQ(area->widget()->size(), QSize(644, 388));
-    EXPECT_TRUE(area->widget()->isAncestorOf(form.sPageControl1));
-    EXPECT_TRUE(form.sPageControl1->isVisible());
+    EXPECT_TRUE(area->widget()->isAncestorOf(Child<QTabWidget>(form, "sPageControl1")));
+    EXPECT_TRUE(Child<QTabWidget>(form, "sPageControl1")->isVisible());
 
     TTodayForm note(app.ctx); // placed at (760, 0) for a wide screen
     note.show();

@@ -156,12 +156,12 @@ TEST(MainFormWebPanels, BrowsersComeAfterTheFirstPaintPerTabAndRestOutOfSight)
     ctx.WebPanelsOn = true;
     dir.writeFile(QStringLiteral("AD/Config.ini"), "[Clockad]\nClockad1url=about:blank\n");
     TMainForm form(ctx);
-    ASSERT_TRUE(form.WebPanels);
+    ASSERT_TRUE(form.webPanels());
     EXPECT_EQ(ctx.AdConfig.Clockad1url, QStringLiteral("about:blank")); // read for the other windows too
-    EXPECT_EQ(form.WebPanels->panels().size(), 25u);
+    EXPECT_EQ(form.webPanels()->panels().size(), 25u);
 
-    QWidget *tabs[6] = {form.sTabSheet1, form.sTabSheet2, form.sTabSheet3,
-                        form.sTabSheet4, form.sTabSheet5, form.sTabSheet6};
+    QWidget *tabs[6] = {Child<QWidget>(form, "sTabSheet1"), Child<QWidget>(form, "sTabSheet2"), Child<QWidget>(form, "sTabSheet3"),
+                        Child<QWidget>(form, "sTabSheet4"), Child<QWidget>(form, "sTabSheet5"), Child<QWidget>(form, "sTabSheet6")};
     for (const MainPanelSpec &s : MainPanelSpecs) {
         auto *cover = form.findChild<QFrame *>(QString::fromLatin1(s.cover));
         ASSERT_TRUE(cover) << s.cover;
@@ -171,10 +171,10 @@ TEST(MainFormWebPanels, BrowsersComeAfterTheFirstPaintPerTabAndRestOutOfSight)
         EXPECT_EQ(clip->geometry(), g.clip) << s.cover;
         EXPECT_EQ(clip->parentWidget(), s.tab < 0 ? static_cast<QWidget *>(&form) : tabs[s.tab]) << s.cover;
     }
-    EXPECT_EQ(form.findChild<QFrame *>(QStringLiteral("web2Panel"))->parentWidget(), form.BannerArea);
+    EXPECT_EQ(form.findChild<QFrame *>(QStringLiteral("web2Panel"))->parentWidget(), Child<QWidget>(form, "BannerArea"));
 
     // A window made and shown, not yet painted: nothing of the engine.
-    form.sPageControl1->setCurrentIndex(2); // 闹钟任务
+    Child<QTabWidget>(form, "sPageControl1")->setCurrentIndex(2); // 闹钟任务
     form.show();
     EXPECT_TRUE(viewNames(form).isEmpty());
     EXPECT_FALSE(BrowserViews::Allowed());
@@ -188,13 +188,13 @@ TEST(MainFormWebPanels, BrowsersComeAfterTheFirstPaintPerTabAndRestOutOfSight)
     // Another tab: its browsers are made, the alarm tab's rest (frozen, later discarded).
     for (auto *v : form.findChildren<WebEngineBrowserView *>())
         v->DiscardAfterMs = 200;
-    form.sPageControl1->setCurrentIndex(0);
+    Child<QTabWidget>(form, "sPageControl1")->setCurrentIndex(0);
     EXPECT_EQ(viewNames(form).size(), 9);
     EXPECT_EQ(clock1->page()->lifecycleState(), Life::Frozen);
     auto *banner = form.findChild<WebEngineBrowserView *>(QStringLiteral("allWebBrowser1"));
     EXPECT_EQ(banner->page()->lifecycleState(), Life::Active);
     EXPECT_TRUE(waitFor([&] { return clock1->page()->lifecycleState() == Life::Discarded; }));
-    form.sPageControl1->setCurrentIndex(2);
+    Child<QTabWidget>(form, "sPageControl1")->setCurrentIndex(2);
     EXPECT_EQ(clock1->page()->lifecycleState(), Life::Active);
     EXPECT_TRUE(waitFor([&] { return clock1->url() == QUrl(QStringLiteral("about:blank")); }));
 
