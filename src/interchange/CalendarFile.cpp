@@ -10,6 +10,9 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QSet>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
 
 namespace CalendarFile {
 
@@ -58,22 +61,26 @@ QHash<QString, QString> readUids(TConnection &db)
     return uids;
 }
 
-void keepUid(TConnection &db, const QString &taskId, const QString &uid)
-{
-    TQuery q(db);
-    // A UID moves to the task that now carries it (its old task was deleted).
-    q.SetSQL(QStringLiteral("insert or replace into TaskUid (taskid, uid) values (") + Statements::CheckedId(taskId)
-             + QStringLiteral(", '") + Statements::Quoted(uid) + QStringLiteral("')"));
-    q.ExecSQL();
-}
+// Keeps UIDs, one prepared statement for all of them. A UID moves to the task that now
+// carries it (its old task was deleted).
+class UidWriter {
+public:
+    explicit UidWriter(TConnection &db) : m_q(QSqlDatabase::database(db.connectionName(), false))
+    {
+        if (!m_q.prepare(QStringLiteral("insert or replace into TaskUid (taskid, uid) values (?, ?)")))
+            throw EDatabaseError(m_q.lastError().text().toStdString());
+    }
+    void keep(const QVariant &taskId, const QString &uid)
+    {
+        m_q.bindValue(0, Statements::CheckedId(taskId.toString()).toLongLong());
+        m_q.bindValue(1, uid);
+        if (!m_q.exec())
+            throw EDatabaseError(m_q.lastError().text().toStdString());
+    }
 
-QString lastInsertedId(TConnection &db)
-{
-    TQuery q(db);
-    q.SetSQL(QStringLiteral("select last_insert_rowid() as id"));
-    q.Open();
-    return q.FieldAsString(QStringLiteral("id"));
-}
+private:
+    QSqlQuery m_q;
+};
 
 void exec(TConnection &db, const QString &sql)
 {
@@ -165,8 +172,9 @@ Summary Export(TConnection &db, const QString &path, const ExportOptions &option
         try {
             db.InTransaction([&] {
                 EnsureUidTable(db);
+                UidWriter writer(db);
                 for (auto it = fresh.cbegin(); it != fresh.cend(); ++it)
-                    keepUid(db, it.key(), it.value());
+                    writer.keep(it.key(), it.value());
             });
         } catch (const EDatabaseError &e) {
             s.notes << QStringLiteral("任务的标识（UID）未能保存（%1）：再次导出时它们会不同。")
@@ -328,13 +336,14 @@ Summary Import(TConnection &db, const QString &path, const ImportOptions &option
     // Map every event first: nothing is written while the progress callback runs.
     QVector<Ical::EventReading> readings;
     readings.reserve(events.size());
+    Ical::ZoneCache zones;
     const int steps = int(events.size());
     for (int i = 0; i < events.size(); ++i) {
         if (options.progress && i % 50 == 0 && !options.progress(i, steps)) {
             s.cancelled = true;
             return s;
         }
-        readings.push_back(Ical::TaskFromEvent(events[i].first, events[i].second, options.zone));
+        readings.push_back(Ical::TaskFromEvent(events[i].first, events[i].second, options.zone, &zones));
     }
 
     QVector<Ical::TaskRow> rows;
@@ -418,14 +427,19 @@ Summary Import(TConnection &db, const QString &path, const ImportOptions &option
     try {
         db.InTransaction([&] {
             EnsureUidTable(db);
-            TQuery q(db);
+            const QSqlDatabase conn = QSqlDatabase::database(db.connectionName(), false);
+            QSqlQuery insert(conn);
+            UidWriter uids(db);
             for (const Pending &p : std::as_const(fresh)) {
-                q.SetSQL(Statements::InsertTask(p.task.kind, p.task.fields));
-                q.ExecSQL();
-                const QString id = lastInsertedId(db);
+                // the catalogue's insert, run here so that its new id comes with it
+                if (!insert.exec(Statements::InsertTask(p.task.kind, p.task.fields)))
+                    throw EDatabaseError(insert.lastError().text().toStdString());
+                const QVariant id = insert.lastInsertId();
+                if (!id.isValid())
+                    throw EDatabaseError("no id for the new task");
                 if (p.task.finished)
-                    exec(db, Statements::FinishTask(id));
-                keepUid(db, id, p.task.uid);
+                    exec(db, Statements::FinishTask(id.toString()));
+                uids.keep(id, p.task.uid);
             }
             for (const Pending &p : std::as_const(changed)) {
                 exec(db, Statements::UpdateTask(p.task.kind, p.task.fields, p.id));

@@ -458,7 +458,7 @@ std::optional<DateCn::LunarDate> firstExisting(int repeat, const DateCn::LunarDa
 
 } // namespace
 
-EventReading TaskFromEvent(icalcomponent *ev, icalcomponent *calendar, const QTimeZone &localZone)
+EventReading TaskFromEvent(icalcomponent *ev, icalcomponent *calendar, const QTimeZone &localZone, ZoneCache *cache)
 {
     EventReading r;
     const QTimeZone local = localZone.isValid() ? localZone : QTimeZone::systemTimeZone();
@@ -492,6 +492,9 @@ EventReading TaskFromEvent(icalcomponent *ev, icalcomponent *calendar, const QTi
             zone = resolveZone(icalparameter_get_tzid(tzp), calendar);
             if (!zone)
                 return refuse(QStringLiteral("时区“%1”无法识别").arg(zoneName.left(60)));
+            // The local zone by name: its wall time is local time, whatever the block says.
+            if (zoneName.toUtf8() == local.id())
+                zone = nullptr;
         } else if (icaltime_is_utc(t)) {
             zone = icaltimezone_get_utc_timezone();
             zoneName = QStringLiteral("UTC");
@@ -643,7 +646,14 @@ EventReading TaskFromEvent(icalcomponent *ev, icalcomponent *calendar, const QTi
     // ---- another zone: exact only while the local time of every occurrence is the same
     const QDate localDate = start.date();
     const bool shifted = zone && localDate != rule.solarDate;
-    if (zone && rule.repeat != 1 && !steadyGap(zone, local, wallDate))
+    const auto steady = [&] {
+        if (!cache)
+            return steadyGap(zone, local, wallDate);
+        const QPair<const void *, int> key(zone, wallDate.year());
+        const auto it = cache->steady.constFind(key);
+        return it != cache->steady.cend() ? *it : *cache->steady.insert(key, steadyGap(zone, local, wallDate));
+    };
+    if (zone && rule.repeat != 1 && !steady())
         return refuse(QStringLiteral("时区“%1”与本机时区的时差会变化，重复的时间无法准确换算").arg(zoneName.left(60)));
     if (shifted) {
         const QDate w = rule.solarDate, l = localDate;

@@ -14,6 +14,8 @@
 #include <QByteArray>
 #include <QDate>
 #include <QDateTime>
+#include <QHash>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 #include <QTimeZone>
@@ -108,9 +110,16 @@ struct EventReading {
     QString reason; // why it cannot be imported, when task is empty
 };
 
+// What reading many events of one parsed file can share: whether an event's zone keeps
+// a steady distance to the local one (asked per zone and year). Valid for that file only.
+struct ZoneCache {
+    QHash<QPair<const void *, int>, bool> steady;
+};
+
 // The event as task fields, or the reason it cannot be imported exactly. calendar is
 // the VCALENDAR holding it (its VTIMEZONE blocks resolve TZIDs); may be null.
-EventReading TaskFromEvent(icalcomponent *event, icalcomponent *calendar, const QTimeZone &local);
+EventReading TaskFromEvent(icalcomponent *event, icalcomponent *calendar, const QTimeZone &local,
+                           ZoneCache *cache = nullptr);
 // The first VEVENT of a VCALENDAR text.
 EventReading TaskFromCalendarText(const QByteArray &text, const QTimeZone &local);
 

@@ -227,7 +227,8 @@ TEST(TaskEvent, EveryKindRecurrenceAndCalendarComesBackTheSame)
     const struct {
         const char *calendar, *date;
     } dates[] = {{"阳历", "2026-02-28"}, {"阳历", "2028-02-29"}, {"农历", "2026-03-15"},
-                 {"农历", "2025-06L-10"}, {"农历", "2026-02-30"}};
+                 {"农历", "2025-06L-10"}, {"农历", "2026-02-30"},
+                 {"农历", "1988-03-15"}}; // summer time in Shanghai then: libical's and Qt's tables differ
     for (const QString &kind : kinds)
         for (const auto &d : dates)
             for (int repeat = 1; repeat <= 6; ++repeat) {
