@@ -5,6 +5,7 @@
 #include "info/VersionInfo.h"
 #include "services/AppContext.h"
 #include "config/DataFolder.h"
+#include "interchange/CalendarCommand.h"
 #include "mainwindow/MainUnit.h"
 #include "app/QtChinese.h"
 #include "note/TodayUnit.h"
@@ -50,6 +51,12 @@ int main(int argc, char *argv[])
     // the same program file, started by the program to hold its web panels
     if (IsWebHostStart(argc, argv))
         return RunWebHost(argc, argv);
+    // --export / --import <file.ics>: the summary on the terminal, no window
+    if (CalendarCommand::IsCalendarCommand(argc, argv)) {
+        QCoreApplication app(argc, argv);
+        const QString programDir = QDir(QCoreApplication::applicationDirPath()).absolutePath() + QLatin1Char('/');
+        return CalendarCommand::Main(app.arguments(), TDataModule1::DatabasePath(DataFolder::Decide(programDir).dir));
+    }
 
     // web panels: engine flags (one renderer, software drawing, no sandbox as root) before
     // the application exists; either way no OpenGL is loaded

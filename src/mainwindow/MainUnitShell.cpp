@@ -2,6 +2,7 @@
 #include "mainwindow/MainUnit.h"
 
 #include "data/DataUnit.h"
+#include "editors/CalendarFileDialogs.h"
 #include "editors/TaskGridModel.h"
 #include "mainwindow/SysCommand.h"
 #include "platform/BootTime.h"
@@ -86,6 +87,18 @@ void TMainForm::buildShell()
             (*e.main)->setVisible(false);
             (*e.tray)->setVisible(false);
         }
+    }
+    if (m_ctx.data) { // calendar files in and out; the lists reload after an import
+        auto *calendarFiles = new TCalendarFileDialogs(m_ctx.data->ADOConnection1, this);
+        calendarFiles->afterImport = [this] {
+            AddMaingrid();
+            for (int k = 0; k <= 4; ++k)
+                ReloadTab(k);
+        };
+        AdvPopupMenu1->addAction(CalendarDialogText::ImportCaption, calendarFiles, &TCalendarFileDialogs::ImportCalendar)
+            ->setObjectName(QStringLiteral("ImportCalendarItem"));
+        AdvPopupMenu1->addAction(CalendarDialogText::ExportCaption, calendarFiles, &TCalendarFileDialogs::ExportCalendar)
+            ->setObjectName(QStringLiteral("ExportCalendarItem"));
     }
     N1 = AdvPopupMenu2->addAction(QStringLiteral("退出"));
     N1->setObjectName(QStringLiteral("N1"));
