@@ -380,6 +380,20 @@ void TTaskEditorForm::reloadTab()
 
 void TTaskEditorForm::Button1Click()
 {
+    // An impossible typed date or time is never replaced by the old one behind the
+    // user's back: nothing is saved until it is mended.
+    const std::pair<QWidget *, QString> typed[] = {
+        {AdvDateTimePicker1, static_cast<TTypedDateEdit *>(AdvDateTimePicker1)->refusal()},
+        {AdvDateTimePicker2, static_cast<TTypedTimeEdit *>(AdvDateTimePicker2)->refusal()},
+    };
+    for (const auto &[field, refusal] : typed) {
+        if (refusal.isEmpty() || !field->isVisibleTo(this))
+            continue;
+        field->setFocus(Qt::OtherFocusReason);
+        if (showMessage)
+            showMessage(refusal);
+        return;
+    }
     TaskEditor::SaveHooks hooks;
     hooks.AddMaingrid = [this] {
         if (m_ctx.activeList)

@@ -97,10 +97,17 @@ void showRefusal(QWidget *field, const QString &text)
 
 
 // What differs between a date and a time: how the text is read, and its name.
-bool takeValue(QDateEdit *e, const QString &text)
+QDate dateOf(const QDateEdit *e, const QString &text)
 {
     const QDate d = QDate::fromString(text, e->displayFormat());
-    if (!d.isValid() || d < e->minimumDate() || d > e->maximumDate())
+    return d.isValid() && d >= e->minimumDate() && d <= e->maximumDate() ? d : QDate();
+}
+bool possible(const QDateEdit *e, const QString &text) { return dateOf(e, text).isValid(); }
+bool possible(const QTimeEdit *e, const QString &text) { return QTime::fromString(text, e->displayFormat()).isValid(); }
+bool takeValue(QDateEdit *e, const QString &text)
+{
+    const QDate d = dateOf(e, text);
+    if (!d.isValid())
         return false;
     if (d != e->date())
         e->setDate(d);
@@ -115,8 +122,6 @@ bool takeValue(QTimeEdit *e, const QString &text)
         e->setTime(t);
     return true;
 }
-QString shownValue(const QDateEdit *e) { return e->date().toString(e->displayFormat()); }
-QString shownValue(const QTimeEdit *e) { return e->time().toString(e->displayFormat()); }
 QString valueWord(const QDateEdit *) { return QStringLiteral("日期"); }
 QString valueWord(const QTimeEdit *) { return QStringLiteral("时间"); }
 } // namespace
@@ -125,6 +130,17 @@ template <class Base>
 TTypedEdit<Base>::TTypedEdit(QWidget *parent) : Base(parent)
 {
     this->setKeyboardTracking(false); // the field's own reading would "correct" a half-typed value
+    // a value set from outside (a new task, the calendar pop-up) ends a refusal
+    QObject::connect(this, &QDateTimeEdit::dateTimeChanged, this, [this] { m_refused.clear(); });
+}
+
+template <class Base>
+QString TTypedEdit<Base>::refusal() const
+{
+    const QString text = this->lineEdit()->text();
+    if (possible(static_cast<const Base *>(this), text))
+        return {};
+    return QStringLiteral("“%1”不是有效的%2").arg(text, valueWord(static_cast<const Base *>(this)));
 }
 
 template <class Base>
@@ -138,16 +154,21 @@ bool TTypedEdit<Base>::take()
         setRawText(edit, text);
     }
     if (takeValue(static_cast<Base *>(this), text)) {
-        m_refusal.clear();
+        m_refused.clear();
         return true;
     }
-    const QString kept = shownValue(static_cast<const Base *>(this));
-    if (text != kept) {
-        m_refusal = QStringLiteral("“%1”不是有效的%2，已恢复为 %3").arg(text, valueWord(static_cast<const Base *>(this)), kept);
-        showRefusal(this, m_refusal);
-        edit->setText(kept);
-    }
+    m_refused = text;
+    showRefusal(this, refusal());
     return false;
+}
+
+// The spin box's own reading puts the last good value back; an impossible text stays
+// shown so the user sees what is refused and can mend it.
+template <class Base>
+void TTypedEdit<Base>::showRefused()
+{
+    if (!m_refused.isEmpty() && this->lineEdit()->text() != m_refused)
+        setRawText(this->lineEdit(), m_refused);
 }
 
 template <class Base>
@@ -158,8 +179,24 @@ void TTypedEdit<Base>::keyPressEvent(QKeyEvent *e)
         if (overwrite(this->lineEdit(), c, &m_typedInPart))
             return; // read when the field is left or Enter is pressed
     }
-    if (isEnter(e))
-        take();
+    switch (e->key()) {
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+        // a step acts on what is shown: the typed digits first, nothing on a refused text
+        if (!take())
+            return;
+        break;
+    default:
+        break;
+    }
+    if (isEnter(e) && !take()) {
+        // on to the dialog, which refuses to save while this text is refused; the spin
+        // box's own reading would put a nearby value in its place
+        e->ignore();
+        return;
+    }
     Base::keyPressEvent(e);
 }
 
@@ -168,6 +205,14 @@ void TTypedEdit<Base>::focusOutEvent(QFocusEvent *e)
 {
     take();
     Base::focusOutEvent(e);
+    showRefused();
+}
+
+template <class Base>
+void TTypedEdit<Base>::focusInEvent(QFocusEvent *e)
+{
+    Base::focusInEvent(e);
+    showRefused();
 }
 
 template class TTypedEdit<QDateEdit>;

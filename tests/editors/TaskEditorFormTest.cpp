@@ -582,35 +582,58 @@ TEST(TaskEditorForm, TypedDatesAndTimesAreTakenAsTyped)
     e.form->hide();
 }
 
-TEST(TaskEditorForm, ImpossibleTypedDatesAndTimesAreRefusedVisibly)
+TEST(TaskEditorForm, ImpossibleTypedDatesAndTimesKeepTheDialogOpenAndSaveNothing)
 {
     Editor e(Vocab::TabAlarm);
-    e.form->PrepareNew();
-    e.form->show();
     struct Case {
         QAbstractSpinBox *field;
         const char *typed;
-        const char16_t *refusal;
+        const char16_t *message;
+        bool pressOk; // 确定 with the mouse; otherwise Enter in the field
     } cases[] = {
-        {e.form->AdvDateTimePicker1, "2027-02-30", u"“2027-02-30”不是有效的日期，已恢复为 2026-12-11"},
-        {e.form->AdvDateTimePicker2, "25:00:00", u"“25:00:00”不是有效的时间，已恢复为 10:30:00"},
+        {e.form->AdvDateTimePicker1, "2027-04-31", u"“2027-04-31”不是有效的日期", false},
+        {e.form->AdvDateTimePicker2, "25:61:00", u"“25:61:00”不是有效的时间", false},
+        {e.form->AdvDateTimePicker1, "2027-02-30", u"“2027-02-30”不是有效的日期", true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.typed);
+        e.form->PrepareNew();
+        e.form->sEdit1->setText(QStringLiteral("起床"));
+        e.form->repeatButton(3)->setChecked(true); // 每天: the time alone would be savable
+        e.form->show();
+        e.messages.clear();
         auto *line = c.field->findChild<QLineEdit *>();
-        const QString before = line->text();
         c.field->setFocus();
         c.field->selectAll();
         QTest::keyClicks(c.field, QString::fromLatin1(c.typed));
-        QTest::keyClick(c.field, Qt::Key_Return);
-        EXPECT_EQ(line->text(), before); // the last good value is back
-        const QString refusal = c.field == e.form->AdvDateTimePicker1
-            ? static_cast<TTypedDateEdit *>(c.field)->refusal()
-            : static_cast<TTypedTimeEdit *>(c.field)->refusal();
-        EXPECT_EQ(refusal, S(c.refusal));
+        if (c.pressOk)
+            QTest::mouseClick(e.form->Button1, Qt::LeftButton);
+        else
+            QTest::keyClick(c.field, Qt::Key_Return);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(e.messages, QStringList{S(c.message)});
+        EXPECT_TRUE(e.form->isVisible()); // the dialog stays open
+        EXPECT_EQ(line->text(), QString::fromLatin1(c.typed)); // what was typed stays shown
+        EXPECT_EQ(e.form->focusWidget(), c.field);
+        EXPECT_EQ(e.app.count(), 0); // nothing saved
+        e.form->hide();
     }
-    EXPECT_EQ(e.form->input().date, QDate(2026, 12, 11));
-    EXPECT_EQ(e.form->input().time, QTime(10, 30, 0));
+}
+
+TEST(TaskEditorForm, ArrowKeysStepWhatIsShown)
+{
+    Editor e(Vocab::TabAlarm);
+    e.form->PrepareNew(); // 2026-12-11
+    e.form->show();
+    QDateEdit *date = e.form->AdvDateTimePicker1;
+    auto *line = date->findChild<QLineEdit *>();
+    date->setFocus();
+    line->setCursorPosition(0);
+    QTest::keyClicks(date, QStringLiteral("2030"));
+    line->setCursorPosition(2); // in the year
+    date->setCurrentSection(QDateTimeEdit::YearSection);
+    QTest::keyClick(date, Qt::Key_Up);
+    EXPECT_EQ(date->date().year(), 2031); // the typed year, one up
     e.form->hide();
 }
 
