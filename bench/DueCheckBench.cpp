@@ -1,5 +1,6 @@
-// One due-check tick over 10,000 active tasks, half of them lunar, none due: within a
-// day, and on a new day each tick (the day's solar and lunar facts made afresh).
+// One due-check tick over 10,000 active tasks, half of them lunar (a tenth of those in a
+// leap month), none due: within a day, and on a new day each tick (the day's solar and
+// lunar facts made afresh).
 #include "data/DataUnit.h"
 #include "scheduler/ActiveTaskList.h"
 #include "scheduler/DueCheck.h"
@@ -26,6 +27,8 @@ static void dueCheckTick10k(benchmark::State &state, bool newDay)
         if (t.xhtype == QLatin1String("2"))
             t.time = QStringLiteral("00:59:%1").arg(i % 60, 2, 10, QLatin1Char('0'));
         t.date = QStringLiteral("2026-%1-%2").arg(1 + i % 12, 2, 10, QLatin1Char('0')).arg(1 + i % 28, 2, 10, QLatin1Char('0'));
+        if (i % 10 == 1) // lunar (i is odd), in a leap month
+            t.date = QStringLiteral("2028-05L-%1").arg(1 + i % 28, 2, 10, QLatin1Char('0'));
         return t;
     });
     TActiveTaskList list;

@@ -10,7 +10,7 @@ const std::vector<QDate> &allDays()
 {
     static const std::vector<QDate> days = [] {
         std::vector<QDate> v;
-        for (QDate d(1901, 1, 1); d <= QDate(2050, 12, 31); d = d.addDays(1))
+        for (QDate d = DateCn::FirstTableDay(); d <= DateCn::LastTableDay(); d = d.addDays(1))
             v.push_back(d);
         return v;
     }();

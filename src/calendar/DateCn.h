@@ -7,26 +7,26 @@
 // Date conversion error; what() is e.g. "''2014-2-30'' is not a valid date"
 class EConvertError : public std::runtime_error { public: using std::runtime_error::runtime_error; };
 
-// Chinese lunar calendar for the solar years 1901..2050, from a fixed table.
-// Pure functions, no state.
+// Chinese lunar calendar and the 24 solar terms for the solar years 1901..2100, from
+// tables written by tools/make_lunar_tables. Pure functions, no state.
 namespace DateCn {
 
 // Gregorian day of the year, 1 on 1 January.
 int GetDayOfYear(const QDate &date);
 
 // Lunar month*100 + day; negative inside a leap month (month = the number it
-// repeats); 0 when the solar year lies outside 1901..2050.
+// repeats); 0 when the solar year lies outside 1901..2100.
 int SolarToLunar(const QDate &date);
 
-// Lunar month number as unpadded text (leap mark dropped); "" outside 1901..2050.
+// Lunar month number as unpadded text (leap mark dropped); "" outside 1901..2100.
 QString LunarMonthText(const QDate &date);
 
-// Lunar day number as unpadded text; "" outside 1901..2050.
+// Lunar day number as unpadded text; "" outside 1901..2100.
 QString LunarDayText(const QDate &date);
 
 // "yyyy-MM-dd": solar year, lunar month, lunar day. Throws EConvertError when
 // that triple is not a valid Gregorian date (lunar 2-30, or 2-29 in a
-// non-leap solar year) and outside 1901..2050.
+// non-leap solar year) and outside 1901..2100.
 QString LunarDateText(const QDate &date);
 
 // As LunarDateText, but an empty optional instead of the exception.
@@ -34,7 +34,7 @@ std::optional<QString> TryLunarDateText(const QDate &date) noexcept;
 
 // ---- Lunar dates with their lunar year.
 // The table reaches from solar 1901-01-01 (lunar 1900, 11th month) to solar
-// 2050-12-31 (lunar 2050, 11th month); nothing outside that span is converted.
+// 2100-12-31 (lunar 2100, 12th month); nothing outside that span is converted.
 
 struct LunarDate {
     int year = 0;  // lunar year: it turns at the first day of the first month
@@ -48,7 +48,7 @@ struct LunarDate {
 std::optional<LunarDate> LunarDateOf(const QDate &date);
 
 // The leap month of a lunar year (the number it repeats), 0 when it has none
-// or the table does not know the year.
+// or the table does not know the year (1900..2100).
 int LeapMonth(int lunarYear);
 
 // 29 or 30; 0 when the table holds no such month.
@@ -75,5 +75,16 @@ QString StoredLunarText(const LunarDate &d);
 // Strict reading of that text: month 1..12 and day 1..30 (the day need not exist in
 // that month); empty for anything else.
 std::optional<LunarDate> ParseStoredLunarText(QStringView text);
+
+// ---- The 24 solar terms (节气), each to its day in Beijing time, 1901..2100.
+
+// The term on that day: 0 小寒, 1 大寒, 2 立春 .. 22 大雪, 23 冬至; -1 for none, or outside.
+int SolarTermOf(const QDate &date);
+// Its name, "大雪"; empty for -1.
+QString SolarTermWord(int index);
+// The name of the term on that day; empty when none.
+QString SolarTermName(const QDate &date);
+// The day of a term in a solar year; invalid outside 1901..2100.
+QDate SolarTermDay(int year, int index);
 
 } // namespace DateCn

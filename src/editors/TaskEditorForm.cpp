@@ -24,6 +24,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QSignalBlocker>
 #include <QSoundEffect>
 #include <QTimeEdit>
 #include <QUrl>
@@ -109,7 +110,12 @@ void TTaskEditorForm::build()
     AdvDateTimePicker2->setDisplayFormat(Vocab::TimeFormat);
     AdvDateTimePicker2->setGeometry(FieldX + 128, RowTime, 96, 24);
     sCheckBox1 = named(new QCheckBox(QStringLiteral("农历"), this), "sCheckBox1");
-    sCheckBox1->setGeometry(FieldX + 236, RowTime + 2, 70, 20);
+    sCheckBox1->setGeometry(FieldX + 232, RowTime + 2, 52, 20);
+    // With 农历 ticked: the pick lies in the leap month of its number, where its year has one.
+    LeapCheckBox = named(new QCheckBox(QStringLiteral("闰"), this), "LeapCheckBox");
+    LeapCheckBox->setGeometry(FieldX + 288, RowTime + 2, FieldRight - FieldX - 288, 20);
+    LeapCheckBox->hide();
+    connect(LeapCheckBox, &QCheckBox::toggled, this, [this] { updateLunarLabel(); });
     // The picked date in the other calendar, so a lunar pick can be checked by eye.
     LunarLabel = named(new QLabel(this), "LunarLabel");
     LunarLabel->setGeometry(FieldX, RowDateLabel, FieldRight - FieldX, 18);
@@ -134,6 +140,7 @@ void TTaskEditorForm::build()
         const bool focused = AdvDateTimePicker1->hasFocus() || LunarDateEdit->hasFocus();
         AdvDateTimePicker1->setVisible(!lunar);
         LunarDateEdit->setVisible(lunar);
+        LeapCheckBox->setVisible(lunar);
         if (focused)
             (lunar ? static_cast<QWidget *>(LunarDateEdit) : AdvDateTimePicker1)->setFocus();
         updateLunarLabel();
@@ -227,7 +234,16 @@ void TTaskEditorForm::updateLunarLabel()
         LunarLabel->setText(TaskEditor::DateLabelText(false, AdvDateTimePicker1->date()));
         return;
     }
-    const auto pick = TaskEditor::ParseLunarPick(LunarDateEdit->text());
+    auto pick = TaskEditor::ParseLunarPick(LunarDateEdit->text());
+    // Offered only where the year has that leap month; taken back where it has not.
+    const bool offered = pick && TaskEditor::LeapOffered(pick->year, pick->month);
+    LeapCheckBox->setEnabled(offered);
+    if (!offered && LeapCheckBox->isChecked()) {
+        const QSignalBlocker quiet(LeapCheckBox);
+        LeapCheckBox->setChecked(false);
+    }
+    if (pick)
+        pick->leap = LeapCheckBox->isChecked();
     LunarLabel->setText(pick ? TaskEditor::LunarLabelText(*pick) : EditorText::LunarDayMissing);
 }
 
@@ -283,8 +299,10 @@ void TTaskEditorForm::Fill(const TaskEditor::EditorValues &v)
     else if (m_kind.content == EditorContentRow::ProgramPath)
         sEdit2->setText(v.memo);
     AdvDateTimePicker1->setDate(v.date);
-    if (v.lunar)
-        LunarDateEdit->setText(TaskEditor::LunarPickText(v.lunarDate));
+    if (v.lunar) {
+        LunarDateEdit->setText(TaskEditor::LunarPickText({v.lunarDate.year, v.lunarDate.month, v.lunarDate.day, false}));
+        LeapCheckBox->setChecked(v.lunarDate.leap && LeapCheckBox->isEnabled());
+    }
     AdvDateTimePicker2->setTime(v.time);
 }
 
@@ -302,8 +320,10 @@ TaskEditor::EditorInput TTaskEditorForm::input() const
     const QTime t = AdvDateTimePicker2->time();
     in.time = QTime(t.hour(), t.minute(), t.second());
     in.lunar = sCheckBox1->isChecked();
-    if (in.lunar) // a text that is no lunar date is refused as a day that does not exist
+    if (in.lunar) { // a text that is no lunar date is refused as a day that does not exist
         in.lunarDate = TaskEditor::ParseLunarPick(LunarDateEdit->text()).value_or(DateCn::LunarDate{-1, 0, 0, false});
+        in.lunarDate.leap = LeapCheckBox->isChecked() && LeapCheckBox->isEnabled();
+    }
     in.repeat = RepeatGroup->checkedId();
     if (ShowModeGroup)
         in.showMode = ShowModeGroup->checkedId();

@@ -58,6 +58,7 @@ public:
     QDateEdit *AdvDateTimePicker1 = nullptr;
     QTimeEdit *AdvDateTimePicker2 = nullptr;
     QCheckBox *sCheckBox1 = nullptr;
+    QCheckBox *LeapCheckBox = nullptr;  // 闰: the lunar pick lies in the leap month; offered where the year has it
     QLineEdit *LunarDateEdit = nullptr; // the date with 农历 ticked, in place of AdvDateTimePicker1
     QLabel *LunarLabel = nullptr;       // the picked date in the other calendar
     QButtonGroup *RepeatGroup = nullptr;

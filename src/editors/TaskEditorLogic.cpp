@@ -38,7 +38,7 @@ QString DisplayText(int repeat, const QDate &date, const QTime &time)
 DateCn::LunarDate LunarPick(const EditorInput &in)
 {
     if (in.lunarDate.year != 0)
-        return {in.lunarDate.year, in.lunarDate.month, in.lunarDate.day, false};
+        return in.lunarDate;
     return {in.date.year(), in.date.month(), in.date.day(), false};
 }
 
@@ -65,7 +65,8 @@ static QString lunarDisplayText(int repeat, const DateCn::LunarDate &d, const QT
         return {};
     case 5: return QStringLiteral("每月") + QString::number(d.day) + QStringLiteral("日 ") + t;
     case 6:
-        return QStringLiteral("每年%1月%2日 ")
+        return QStringLiteral("每年%1%2月%3日 ")
+                   .arg(d.leap ? QStringLiteral("闰") : QString())
                    .arg(d.month, 2, 10, QLatin1Char('0'))
                    .arg(d.day, 2, 10, QLatin1Char('0'))
             + t;
@@ -107,16 +108,23 @@ static int secondOfDay(const QTime &t)
 
 std::optional<QString> CheckLunarDate(const DateCn::LunarDate &d)
 {
-    if (DateCn::LunarToSolar(d.year, d.month, d.day))
+    if (DateCn::LunarToSolar(d))
         return std::nullopt;
     if (d.month < 1 || d.month > 12 || d.day < 1 || d.day > 30)
         return EditorText::LunarDayMissing; // no lunar calendar has it
-    const int days = DateCn::LunarMonthDays(d.year, d.month);
-    // The month is known and simply shorter: the day does not exist. Otherwise the
-    // table does not reach it.
+    const int days = DateCn::LunarMonthDays(d.year, d.month, d.leap);
+    // The month is known and simply shorter, or the year is known and has no such leap
+    // month: the day does not exist. Otherwise the table does not reach it.
     if (days > 0 && d.day > days)
         return EditorText::LunarDayMissing;
+    if (d.leap && days == 0 && DateCn::LunarMonthDays(d.year, d.month) > 0)
+        return EditorText::LunarDayMissing;
     return EditorText::LunarOutOfRange;
+}
+
+bool LeapOffered(int lunarYear, int month)
+{
+    return month >= 1 && DateCn::LeapMonth(lunarYear) == month;
 }
 
 std::optional<QString> CheckLunarDate(const QDate &date)
@@ -153,12 +161,20 @@ std::optional<QString> CheckOneTime(bool lunar, const QDate &date, const QTime &
     return CheckOneTime(in, now);
 }
 
+// " · 大雪" on the day of a solar term, else nothing.
+static QString termSuffix(const QDate &day)
+{
+    const QString term = DateCn::SolarTermName(day);
+    return term.isEmpty() ? QString() : QStringLiteral(" · ") + term;
+}
+
 QString LunarLabelText(const DateCn::LunarDate &pick)
 {
     if (auto refusal = CheckLunarDate(pick))
         return *refusal;
-    return QStringLiteral("农历") + DateCn::LunarWords(pick) + QStringLiteral(" · 公历 ")
-        + Vocab::DateText(*DateCn::LunarToSolar(pick));
+    const QDate day = *DateCn::LunarToSolar(pick);
+    return QStringLiteral("农历") + DateCn::LunarWords(pick) + QStringLiteral(" · 公历 ") + Vocab::DateText(day)
+        + termSuffix(day);
 }
 
 QString DateLabelText(bool lunar, const QDate &date)
@@ -166,7 +182,7 @@ QString DateLabelText(bool lunar, const QDate &date)
     if (lunar)
         return LunarLabelText({date.year(), date.month(), date.day(), false});
     const auto l = DateCn::LunarDateOf(date);
-    return l ? QStringLiteral("农历") + DateCn::LunarWords(*l) : QString();
+    return l ? QStringLiteral("农历") + DateCn::LunarWords(*l) + termSuffix(date) : QString();
 }
 
 static void bestEffort(const std::function<void()> &fn)
@@ -287,15 +303,17 @@ LoadResult ReadRecord(const TaskRecord &r)
 {
     LoadResult res;
     const bool lunar = r.calendar == Vocab::CalendarLunar;
-    auto date = Vocab::ParseDateText(r.date);
+    std::optional<QDate> date;
     std::optional<DateCn::LunarDate> lunarDate;
-    if (lunar && !date) {
-        // A lunar day no solar date has (2-30): the picker gets a near day, the
-        // lunar pick the stored numbers.
+    if (lunar) {
+        // The lunar pick gets the stored numbers and leap mark; the picker the solar day
+        // of the same numbers, or a near day where there is none (2-30).
         lunarDate = ParseLunarPick(r.date);
         if (lunarDate)
             date = QDate(lunarDate->year, lunarDate->month, 1).addDays(lunarDate->day - 1);
     }
+    if (!date)
+        date = Vocab::ParseDateText(r.date);
     if (!date) {
         res.error = QStringLiteral("'%1' is not a valid date").arg(r.date.left(80));
         return res;

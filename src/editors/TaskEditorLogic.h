@@ -26,7 +26,7 @@ inline const QString DuplicateTitle = QStringLiteral("已存在相同的任务�
 inline const QString InsertFailed = QStringLiteral("新建任务失败请重试");
 inline const QString UpdateFailed = QStringLiteral("修改任务失败请重试");
 inline const QString LunarDayMissing = QStringLiteral("该农历日期不存在");
-inline const QString LunarOutOfRange = QStringLiteral("农历日期超出可换算的范围(公历1901年至2050年)");
+inline const QString LunarOutOfRange = QStringLiteral("农历日期超出支持范围（1901–2100）");
 // Retrying cannot help: said instead of the two above when the database refuses writes.
 QString ReadOnlyDatabase(const QString &databaseFile);
 } // namespace EditorText
@@ -44,8 +44,8 @@ struct EditorInput {
     bool lunar = false;  // sCheckBox1
     int repeat = 1;      // 1..6, the selected recurrence button
     int showMode = 1;    // 1..3, program tasks only
-    // The lunar pick as numbers, since it may be a day no solar date has (2-30);
-    // year 0: the numbers of date.
+    // The lunar pick as numbers, since it may be a day no solar date has (2-30), and
+    // whether it lies in the leap month (the 闰 box); year 0: the numbers of date.
     DateCn::LunarDate lunarDate;
 };
 
@@ -57,13 +57,16 @@ bool IsNewTask(const EditorKind &kind, const QString &windowTitle);
 
 // The lunar pick of an input: its lunarDate, or the numbers of its date.
 DateCn::LunarDate LunarPick(const EditorInput &in);
-// A lunar pick as stored, "yyyy-MM-dd"; and read back from exactly that form.
+// A lunar pick as stored, "yyyy-MM-dd" ("yyyy-MML-dd" in a leap month); and read back
+// from exactly that form.
 QString LunarPickText(const DateCn::LunarDate &d);
 std::optional<DateCn::LunarDate> ParseLunarPick(const QString &text);
 
-// A lunar year, month and day (ordinary month): why it cannot be saved, or empty when
-// that day exists within the lunar table.
+// A lunar year, month and day (leap or ordinary month): why it cannot be saved, or empty
+// when that day exists within the lunar table.
 std::optional<QString> CheckLunarDate(const DateCn::LunarDate &d);
+// Whether the 闰 box is offered for a lunar year and month: that year has that leap month.
+bool LeapOffered(int lunarYear, int month);
 std::optional<QString> CheckLunarDate(const QDate &date); // its numbers read as lunar
 
 // The one-time test against today. A lunar pick is read as a lunar year, month and day
@@ -75,7 +78,8 @@ std::optional<QString> CheckOneTime(const EditorInput &in, const QDateTime &now)
 
 // The line beside the editor's date: with 农历 ticked, the pick in lunar words and the
 // solar day it falls on ("农历二〇二六年冬月初四 · 公历 2026-12-12"), or why it cannot be
-// saved; else the lunar words of the solar pick (empty outside the table).
+// saved; else the lunar words of the solar pick (empty outside the table). Either way
+// " · " + the solar term follows on the day of one ("… · 公历 2026-12-07 · 大雪").
 QString DateLabelText(bool lunar, const QDate &date);
 QString LunarLabelText(const DateCn::LunarDate &pick);
 

@@ -41,24 +41,27 @@ TDueKey TDueKey::of(const QString &codeText, const QString &calendar, const QStr
     k.lunar = calendar != Vocab::CalendarSolar;
     k.second = code == 2 ? m * 60 + s : h * 3600 + m * 60 + s;
 
-    // "yyyy-MM-dd", strictly; a lunar date is read as its own numbers, since
-    // lunar 2-30 is no solar date.
+    if (k.lunar) {
+        // Read as its own numbers (lunar 2-30 is no solar date), with its leap mark.
+        const auto l = DateCn::ParseStoredLunarText(date);
+        if (!l)
+            return k;
+        if (const auto solar = DateCn::LunarToSolar(*l))
+            k.weekday = solar->dayOfWeek();
+        k.year = l->year;
+        k.month = l->month;
+        k.day = l->day;
+        k.leap = l->leap;
+        return k;
+    }
+    // "yyyy-MM-dd", strictly.
     if (date.size() != 10 || date[4] != u'-' || date[7] != u'-')
         return k;
     const int y = digits(QStringView(date).left(4)), mo = digits(QStringView(date).mid(5, 2)),
               d = digits(QStringView(date).mid(8, 2));
-    if (y < 1 || mo < 1 || mo > 12 || d < 1)
+    if (y < 1 || !QDate::isValid(y, mo, d))
         return k;
-    if (!k.lunar) {
-        if (!QDate::isValid(y, mo, d))
-            return k;
-        k.weekday = QDate(y, mo, d).dayOfWeek();
-    } else {
-        if (d > 30)
-            return k;
-        if (const auto solar = DateCn::LunarToSolar(y, mo, d))
-            k.weekday = solar->dayOfWeek();
-    }
+    k.weekday = QDate(y, mo, d).dayOfWeek();
     k.year = y;
     k.month = mo;
     k.day = d;

@@ -17,8 +17,10 @@ struct TDueKey {
     bool lunar = false;  // calendar word is not 阳历
     int second = -1;     // the second it matches: second of the day, or of the hour for code 2
     // The date D as stored: a solar date, or a lunar year, month and day
-    // (month 1..12, day 1..30; the day need not exist in that month).
+    // (month 1..12, day 1..30; the day need not exist in that month), and whether
+    // that lunar month is the leap month of its number.
     int year = 0, month = 0, day = 0;
+    bool leap = false;
     int weekday = 0;     // weekday of the solar day D names (lunar: the day it falls on); 0 none
 
     static TDueKey of(const QString &code, const QString &calendar, const QString &date, const QString &time);

@@ -74,17 +74,19 @@ struct TTick {
     TMoment now;
 };
 
-// "yyyy-MM-dd HH:mm:ss" whose date is a lunar year, month and day: the solar moment
-// the task falls due. Read as numbers, so lunar 2-30 is a date here.
+// "yyyy-MM-dd HH:mm:ss" whose date is a lunar year, month and day ("yyyy-MML-dd" in a
+// leap month): the solar moment the task falls due. Read as numbers, so lunar 2-30 is
+// a date here.
 std::optional<TMoment> parseLunarMoment(QStringView text)
 {
-    if (text.size() != 19 || text[4] != u'-' || text[7] != u'-' || text[10] != u' ')
+    const qsizetype blank = text.indexOf(u' ');
+    if (blank < 0)
         return std::nullopt;
-    const int y = digits(text.data(), 4), m = digits(text.data() + 5, 2), d = digits(text.data() + 8, 2);
-    const auto t = readTime(text.mid(11));
-    if (y < 0 || m < 0 || d < 0 || !t)
+    const auto date = DateCn::ParseStoredLunarText(text.left(blank));
+    const auto t = readTime(text.mid(blank + 1));
+    if (!date || !t)
         return std::nullopt;
-    const auto solar = DateCn::LunarToSolar(y, m, d);
+    const auto solar = DateCn::LunarToSolar(*date);
     if (!solar)
         return std::nullopt;
     return TMoment{*solar, *t};

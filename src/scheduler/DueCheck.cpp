@@ -20,6 +20,7 @@ TDayFacts TDayFacts::of(const QDate &date)
         f.lunarDay = lunar->day;
         f.lunarLeap = lunar->leap;
         f.lunarMonthDays = DateCn::LunarMonthDays(lunar->year, lunar->month, lunar->leap);
+        f.lunarYearLeap = DateCn::LeapMonth(lunar->year);
     }
     return f;
 }
@@ -69,10 +70,14 @@ bool IsDue(const TDueKey &k, const TSecondFacts &s)
         return false;
     }
     switch (k.code) {
-    case 1: return !t.lunarLeap && k.day == t.lunarDay && k.month == t.lunarMonth && k.year == t.lunarYear;
+    case 1:
+        return k.leap == t.lunarLeap && k.day == t.lunarDay && k.month == t.lunarMonth && k.year == t.lunarYear;
     case 4: return k.weekday == t.weekday;
     case 5: return lunarDayMatches(k.day, t);
-    case 6: return !t.lunarLeap && k.month == t.lunarMonth && lunarDayMatches(k.day, t);
+    case 6: {
+        const bool inLeap = k.leap && t.lunarYearLeap == k.month;
+        return t.lunarLeap == inLeap && k.month == t.lunarMonth && lunarDayMatches(k.day, t);
+    }
     }
     return false;
 }

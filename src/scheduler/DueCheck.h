@@ -21,6 +21,7 @@ struct TDayFacts {
     int lunarYear = 0, lunarMonth = 0, lunarDay = 0;
     bool lunarLeap = false;
     int lunarMonthDays = 0; // 29 or 30
+    int lunarYearLeap = 0;  // the leap month of today's lunar year, 0 when none
 
     static TDayFacts of(const QDate &date);
 };
@@ -38,12 +39,14 @@ struct TSecondFacts {
 
 // True when a row with this key falls due in that second. Solar rows compare the
 // stored date with today. Lunar rows (the year of a lunar date is the lunar year):
-//  1 once    the day whose lunar year, month and day are D's, never in a leap month;
+//  1 once    the day whose lunar year, month, day and leap mark are D's;
 //  4 weekly  every 7 days, on the weekday of the solar day D falls on;
 //  5 monthly every lunar month, leap ones included, on D's day;
-//  6 yearly  D's month and day, never in the leap month that repeats it;
+//  6 yearly  D's month and day in the ordinary month of that number; D in a leap
+//            month falls in that leap month in the years that have one, else in the
+//            ordinary month (as such birthdays are kept);
 // day 30 of a monthly or yearly task falls on the 29th of a 29-day month. Outside
-// the table (1901..2050) no lunar row falls due.
+// the table (1901..2100) no lunar row falls due.
 bool IsDue(const TDueKey &key, const TSecondFacts &s);
 // The same for a row as texts.
 bool IsRowDue(const TActiveTaskList::Row &row, const TSecondFacts &s);

@@ -1,5 +1,6 @@
 #include "scheduler/Overdue.h"
 
+#include "calendar/DateCn.h"
 #include "data/TaskVocabulary.h"
 #include "scheduler/MissedReminders.h"
 
@@ -15,29 +16,25 @@ qint64 wallKeyOf(const QDateTime &t)
 
 namespace {
 
-std::optional<QDateTime> lunarMoment(const TOnceFields &f, const QDate &date, const QTime &time)
+// The solar day a one-shot lunar date names, taken only when the due check's own rule
+// raises the task at that second (past the table, or on a day the month lacks, never).
+std::optional<QDateTime> lunarMoment(const TOnceFields &f, const QTime &time)
 {
-    // A few hundred days of lunar conversion per task: done once per task and kept.
-    static QHash<QString, std::optional<QDateTime>> known;
-    const QString key = f.date + QLatin1Char(' ') + f.time;
-    if (const auto it = known.constFind(key); it != known.cend())
-        return *it;
+    const auto lunar = DateCn::ParseStoredLunarText(f.date);
+    if (!lunar)
+        return std::nullopt;
+    const auto day = DateCn::LunarToSolar(*lunar);
+    if (!day)
+        return std::nullopt;
     TActiveTaskList::Row row;
     row[TActiveTaskList::ColRepeat] = Vocab::RepeatOnce;
     row[TActiveTaskList::ColCalendar] = Vocab::CalendarLunar;
     row[TActiveTaskList::ColDate] = f.date;
     row[TActiveTaskList::ColTimeText] = f.time;
-    std::optional<QDateTime> found;
-    const QDate last(date.year() + 1, 12, 31);
-    for (QDate d(date.year(), 1, 1); d <= last; d = d.addDays(1)) {
-        const QDateTime s(d, time);
-        if (Missed::DueAt(row, s)) {
-            found = s;
-            break;
-        }
-    }
-    known.insert(key, found);
-    return found;
+    const QDateTime at(*day, time);
+    if (!Missed::DueAt(row, at))
+        return std::nullopt;
+    return at;
 }
 
 } // namespace
@@ -46,15 +43,15 @@ std::optional<QDateTime> OnceMoment(const TOnceFields &f)
 {
     if (f.stype != Vocab::StateActive || f.xhtype != Vocab::RepeatOnce)
         return std::nullopt;
-    const auto date = Vocab::ParseDateText(f.date);
     const auto time = Vocab::ParseTimeText(f.time);
-    if (!date || !time)
+    if (!time)
         return std::nullopt;
-    if (f.calendar == Vocab::CalendarSolar)
-        return QDateTime(*date, *time);
     if (f.calendar == Vocab::CalendarLunar)
-        return lunarMoment(f, *date, *time);
-    return std::nullopt;
+        return lunarMoment(f, *time);
+    const auto date = Vocab::ParseDateText(f.date);
+    if (!date || f.calendar != Vocab::CalendarSolar)
+        return std::nullopt;
+    return QDateTime(*date, *time);
 }
 
 bool IsOverdue(const TOnceFields &f, const QDateTime &now)

@@ -27,8 +27,8 @@ struct TOnceFields {
 };
 
 // The first second at which the due check raises this one-shot task; nullopt for a
-// recurring, finished or unreadable task, or one it never raises. A lunar date is
-// looked for, by the due check's own rule, over its solar year and the one after.
+// recurring, finished or unreadable task, or one it never raises. A lunar date (its
+// leap mark included) names its solar day; the due check's own rule confirms it.
 std::optional<QDateTime> OnceMoment(const TOnceFields &f);
 // Whether that moment lies before now.
 bool IsOverdue(const TOnceFields &f, const QDateTime &now);

@@ -1,5 +1,6 @@
 #include "scheduler/StatusTicker.h"
 
+#include "calendar/DateCn.h"
 #include "platform/MediaPlayer.h"
 #include "data/TaskVocabulary.h"
 
@@ -33,7 +34,10 @@ namespace StatusTicker {
 
 QString NowText(const QDateTime &now)
 {
-    return QStringLiteral("现在时间:") + Vocab::DateText(now.date()) + QLatin1Char(' ') + Vocab::TimeText(now.time());
+    QString text = QStringLiteral("现在时间:") + Vocab::DateText(now.date()) + QLatin1Char(' ') + Vocab::TimeText(now.time());
+    if (const QString term = DateCn::SolarTermName(now.date()); !term.isEmpty())
+        text += QLatin1Char(' ') + term;
+    return text;
 }
 
 QString UptimeText(qint64 millisecondsSinceBoot)

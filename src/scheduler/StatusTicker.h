@@ -11,7 +11,9 @@ QString DurationText(qint64 milliseconds);
 
 namespace StatusTicker {
 
-QString NowText(const QDateTime &now);             // "现在时间:" + date text + " " + time text
+// "现在时间:" + date text + " " + time text, and " " + the solar term on the day of one
+// ("现在时间:2026-12-07 08:00:00 大雪").
+QString NowText(const QDateTime &now);
 QString UptimeText(qint64 millisecondsSinceBoot);  // "系统已运行：" + DurationText
 QString TaskCountText(int activeTaskCount);        // "最近任务数量:" + count + " 个"
 

@@ -35,7 +35,10 @@ TEST(DateCn, KnownDates)
         {QDate(2033, 12, 22), -1101, "2033-11-01", nullptr},  // leap 11th month begins
         {QDate(2034, 1, 1), -1111, "2034-11-11", nullptr},    // leap month runs over new year
         {QDate(2050, 12, 31), 1118, "2050-11-18", nullptr},
-        {QDate(2051, 1, 1), 0, nullptr, "''2051--'' is not a valid date"},
+        {QDate(2051, 1, 1), 1119, "2051-11-19", nullptr},
+        {QDate(2052, 10, 21), -829, "2052-08-29", nullptr}, // leap 8th month, computed years
+        {QDate(2100, 12, 31), 1201, "2100-12-01", nullptr},
+        {QDate(2101, 1, 1), 0, nullptr, "''2101--'' is not a valid date"},
         {QDate(2010, 4, 13), 229, nullptr, "''2010-2-29'' is not a valid date"},
         {QDate(2014, 3, 30), 230, nullptr, "''2014-2-30'' is not a valid date"},
         {QDate(2024, 3, 9), 129, "2024-01-29", nullptr},
@@ -71,7 +74,7 @@ TEST(DateCn, DayByDayContinuity)
 {
     int prev = DateCn::SolarToLunar(QDate(1901, 1, 1));
     std::vector<int> leapYears;
-    for (QDate d(1901, 1, 2); d <= QDate(2050, 12, 31); d = d.addDays(1)) {
+    for (QDate d(1901, 1, 2); d <= QDate(2100, 12, 31); d = d.addDays(1)) {
         const int v = DateCn::SolarToLunar(d);
         SCOPED_TRACE(str(d.toString(Qt::ISODate)) + " " + std::to_string(prev) + " -> "
                      + std::to_string(v));
@@ -104,7 +107,8 @@ TEST(DateCn, LunarNewYears)
     const QDate newYears[] = {
         {1901, 2, 19}, {1912, 2, 18}, {1949, 1, 29}, {1976, 1, 31}, {2000, 2, 5},
         {2008, 2, 7},  {2011, 2, 3},  {2012, 1, 23}, {2020, 1, 25}, {2023, 1, 22},
-        {2024, 2, 10}, {2025, 1, 29},
+        {2024, 2, 10}, {2025, 1, 29}, {2051, 2, 11}, {2057, 2, 4}, {2061, 1, 21}, {2070, 2, 11},
+        {2084, 2, 6},  {2097, 2, 12}, {2099, 1, 21},
     };
     for (const QDate &ny : newYears) {
         SCOPED_TRACE(str(ny.toString(Qt::ISODate)));
@@ -172,6 +176,10 @@ TEST(DateCnLunarYear, KnownDates)
         {QDate(2034, 1, 1), {2033, 11, 11, true}}, // leap month across the solar new year
         {QDate(2026, 12, 12), {2026, 11, 4, false}},
         {QDate(2050, 12, 31), {2050, 11, 18, false}},
+        {QDate(2061, 4, 20), {2061, 3, 1, true}},
+        {QDate(2099, 3, 22), {2099, 2, 1, true}},
+        {QDate(2100, 12, 30), {2100, 11, 30, false}},
+        {QDate(2100, 12, 31), {2100, 12, 1, false}},
     };
     for (const auto &[solar, lunar] : cases) {
         SCOPED_TRACE(str(solar.toString(Qt::ISODate)));
@@ -184,7 +192,9 @@ TEST(DateCnLunarYear, KnownDates)
         EXPECT_EQ(DateCn::LunarToSolar(lunar), solar);
     }
     EXPECT_FALSE(DateCn::LunarDateOf(QDate(1900, 12, 31)));
-    EXPECT_FALSE(DateCn::LunarDateOf(QDate(2051, 1, 1)));
+    EXPECT_FALSE(DateCn::LunarDateOf(QDate(2101, 1, 1)));
+    EXPECT_EQ(DateCn::FirstTableDay(), QDate(1901, 1, 1));
+    EXPECT_EQ(DateCn::LastTableDay(), QDate(2100, 12, 31));
     EXPECT_FALSE(DateCn::LunarDateOf(QDate()));
 }
 
@@ -200,8 +210,8 @@ TEST(DateCnLunarYear, DaysThatDoNotExistOrLieOutsideTheTable)
         {2026, 6, 1, true},    // no leap month in 2026
         {1900, 11, 10, false}, // 1900-12-31
         {1900, 10, 1, false},  {1899, 1, 1, false},
-        {2050, 11, 19, false}, // 2051-01-01
-        {2050, 12, 1, false},  {2051, 1, 1, false},
+        {2100, 12, 2, false},  // 2101-01-01
+        {2101, 1, 1, false},   {2100, 1, 1, true},
     };
     for (const Case &c : cases)
         EXPECT_FALSE(DateCn::LunarToSolar(c.year, c.month, c.day, c.leap))
@@ -214,7 +224,8 @@ TEST(DateCnLunarYear, LeapMonthsAndMonthLengths)
 {
     const std::vector<std::pair<int, int>> leaps = {
         {1903, 5}, {2012, 4}, {2014, 9}, {2017, 6}, {2020, 4}, {2023, 2}, {2025, 6},
-        {2026, 0}, {2033, 11}, {2011, 0}, {1899, 0}, {2051, 0},
+        {2026, 0}, {2033, 11}, {2011, 0}, {1899, 0}, {2051, 0}, {2052, 8}, {2057, 0},
+        {2061, 3}, {2099, 2}, {2100, 0}, {2101, 0},
     };
     for (const auto &[year, leap] : leaps)
         EXPECT_EQ(DateCn::LeapMonth(year), leap) << year;
@@ -226,13 +237,13 @@ TEST(DateCnLunarYear, LeapMonthsAndMonthLengths)
     } lengths[] = {
         {1989, 6, false, 30}, {1989, 7, false, 29}, {2013, 4, false, 29}, {2013, 5, false, 30},
         {2014, 2, false, 30}, {2020, 4, true, 29},  {2023, 2, true, 29},  {2020, 5, true, 0},
-        {2051, 1, false, 0},
+        {2100, 11, false, 30}, {2101, 1, false, 0},
     };
     for (const Len &l : lengths)
         EXPECT_EQ(DateCn::LunarMonthDays(l.year, l.month, l.leap), l.days) << l.year << "-" << l.month;
 
     // Whole lunar years: 12 months, or 13 with exactly the leap month; 353..385 days.
-    for (int y = 1901; y <= 2049; ++y) {
+    for (int y = 1901; y <= 2099; ++y) {
         int months = 0, days = 0;
         for (int m = 1; m <= 12; ++m)
             for (bool leap : {false, true})
@@ -255,7 +266,7 @@ TEST(DateCnLunarYear, LeapMonthsAndMonthLengths)
 TEST(DateCnLunarYear, EveryDayAgreesWithSolarToLunarAndConvertsBack)
 {
     int year = 1900;
-    for (QDate d(1901, 1, 1); d <= QDate(2050, 12, 31); d = d.addDays(1)) {
+    for (QDate d(1901, 1, 1); d <= QDate(2100, 12, 31); d = d.addDays(1)) {
         const int v = DateCn::SolarToLunar(d);
         if (v == 101)
             ++year;

@@ -425,6 +425,63 @@ TEST(TaskEditorForm, LunarDateIsTypedSoThatSecondMonthThirtyCanBeChosen)
     f->hide();
 }
 
+TEST(TaskEditorForm, LeapBoxOfferedWhereTheYearHasThatLeapMonth)
+{
+    Editor e(Vocab::TabAlarm);
+    TTaskEditorForm *f = e.form.get();
+    f->PrepareNew();
+    f->show();
+    f->sCheckBox1->setChecked(false);
+    EXPECT_FALSE(f->LeapCheckBox->isVisible());
+    f->sCheckBox1->setChecked(true);
+    EXPECT_TRUE(f->LeapCheckBox->isVisible());
+    EXPECT_EQ(f->LeapCheckBox->text(), S(u"闰"));
+
+    f->LunarDateEdit->setText(QStringLiteral("2021-04-15")); // no leap month in 2021
+    EXPECT_FALSE(f->LeapCheckBox->isEnabled());
+    f->LunarDateEdit->setText(QStringLiteral("2020-04-15"));
+    ASSERT_TRUE(f->LeapCheckBox->isEnabled());
+    EXPECT_EQ(f->LunarLabel->text(), S(u"农历二〇二〇年四月十五 · 公历 2020-05-07"));
+    f->LeapCheckBox->setChecked(true);
+    EXPECT_EQ(f->LunarLabel->text(), S(u"农历二〇二〇年闰四月十五 · 公历 2020-06-06"));
+    EXPECT_EQ(f->input().lunarDate, (DateCn::LunarDate{2020, 4, 15, true}));
+    // Another month takes the offer, and the tick, back.
+    f->LunarDateEdit->setText(QStringLiteral("2020-05-15"));
+    EXPECT_FALSE(f->LeapCheckBox->isEnabled());
+    EXPECT_FALSE(f->LeapCheckBox->isChecked());
+    EXPECT_FALSE(f->input().lunarDate.leap);
+
+    f->LunarDateEdit->setText(QStringLiteral("2033-11-11"));
+    f->LeapCheckBox->setChecked(true);
+    f->sEdit1->setText(QStringLiteral("闰冬月十一"));
+    f->sRadioButton6->setChecked(true);
+    f->Button1Click();
+    EXPECT_TRUE(e.messages.isEmpty()) << e.messages.join(QLatin1Char('|')).toStdString();
+    ASSERT_EQ(e.app.count(), 1);
+
+    // Opened for a change, the stored leap mark ticks the box again.
+    TaskEditor::TaskRecord r{QStringLiteral("5"), QStringLiteral("闰冬月十一"), QString(), QStringLiteral("2033-11L-11"),
+                             QStringLiteral("08:00:00"), S(u"农历"), QStringLiteral("6"), QString()};
+    f->LeapCheckBox->setChecked(false);
+    f->LunarDateEdit->setText(QStringLiteral("2026-01-01"));
+    ASSERT_TRUE(f->PrepareChange(r));
+    EXPECT_EQ(f->LunarDateEdit->text(), QStringLiteral("2033-11-11"));
+    EXPECT_TRUE(f->LeapCheckBox->isChecked());
+    EXPECT_EQ(f->LunarLabel->text(), S(u"农历二〇三三年闰冬月十一 · 公历 2034-01-01"));
+    EXPECT_EQ(f->input().lunarDate, (DateCn::LunarDate{2033, 11, 11, true}));
+
+    // The longest label (a leap month, a term) and both boxes fit their places.
+    f->LunarDateEdit->setText(QStringLiteral("2020-04-14"));
+    f->LeapCheckBox->setChecked(true);
+    EXPECT_EQ(f->LunarLabel->text(), S(u"农历二〇二〇年闰四月十四 · 公历 2020-06-05 · 芒种"));
+    for (QWidget *w : {static_cast<QWidget *>(f->LunarLabel), static_cast<QWidget *>(f->sCheckBox1),
+                       static_cast<QWidget *>(f->LeapCheckBox)})
+        EXPECT_LE(w->sizeHint().width(), w->width()) << w->objectName().toStdString();
+    EXPECT_LE(f->sCheckBox1->geometry().right(), f->LeapCheckBox->geometry().left());
+    EXPECT_LE(f->LeapCheckBox->geometry().right(), f->width());
+    f->hide();
+}
+
 TEST(TaskEditorForm, KeyboardSavesCancelsAndTabsInOrder)
 {
     Editor e(Vocab::TabAlarm);

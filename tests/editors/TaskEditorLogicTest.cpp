@@ -154,7 +154,9 @@ TEST(TaskEditorOneTime, SolarAndLunarReferenceDay)
         {true, QDateTime(QDate(2020, 6, 6), QTime(12, 0)), QDate(2020, 5, 1), QTime(0, 0), nullptr},
         // a day the lunar month lacks, and one beyond the table
         {true, QDateTime(QDate(2013, 1, 1), QTime(12, 0)), QDate(2014, 1, 30), QTime(0, 0), u"该农历日期不存在"},
-        {true, QDateTime(QDate(2013, 1, 1), QTime(12, 0)), QDate(2051, 1, 1), QTime(0, 0), u"农历日期超出可换算的范围(公历1901年至2050年)"},
+        {true, QDateTime(QDate(2013, 1, 1), QTime(12, 0)), QDate(2051, 1, 1), QTime(0, 0), nullptr},
+        {true, QDateTime(QDate(2013, 1, 1), QTime(12, 0)), QDate(2100, 12, 2), QTime(0, 0), u"农历日期超出支持范围（1901–2100）"},
+        {true, QDateTime(QDate(2013, 1, 1), QTime(12, 0)), QDate(2101, 1, 1), QTime(0, 0), u"农历日期超出支持范围（1901–2100）"},
     };
     for (const Case &c : cases) {
         const auto r = CheckOneTime(c.lunar, c.picked, c.time, c.now);
@@ -177,7 +179,7 @@ TEST(TaskEditorOneTime, EveryLunarDayOfAYearComparesByTheDayItFallsOn)
             << d.toString().toStdString();
     }
     // Outside the table no day is ahead or behind: the pick is refused for its range.
-    EXPECT_EQ(CheckOneTime(true, QDate(2060, 1, 1), QTime(0, 0), QDateTime(QDate(2060, 1, 1), QTime(0, 0))),
+    EXPECT_EQ(CheckOneTime(true, QDate(2101, 1, 1), QTime(0, 0), QDateTime(QDate(2101, 1, 1), QTime(0, 0))),
               EditorText::LunarOutOfRange);
 }
 
@@ -194,13 +196,19 @@ TEST(TaskEditorLunar, DatesThatCannotBeSavedAndTheLabel)
         {true, QDate(2012, 12, 17), nullptr, u"农历二〇一二年腊月十七 · 公历 2013-01-28"},
         {true, QDate(1900, 11, 11), nullptr, u"农历一九〇〇年冬月十一 · 公历 1901-01-01"},
         {true, QDate(2014, 1, 30), u"该农历日期不存在", u"该农历日期不存在"},
-        {true, QDate(1900, 11, 10), u"农历日期超出可换算的范围(公历1901年至2050年)", u"农历日期超出可换算的范围(公历1901年至2050年)"},
-        {true, QDate(2050, 11, 19), u"农历日期超出可换算的范围(公历1901年至2050年)", u"农历日期超出可换算的范围(公历1901年至2050年)"},
-        {true, QDate(2051, 1, 1), u"农历日期超出可换算的范围(公历1901年至2050年)", u"农历日期超出可换算的范围(公历1901年至2050年)"},
+        {true, QDate(1900, 11, 10), u"农历日期超出支持范围（1901–2100）", u"农历日期超出支持范围（1901–2100）"},
+        {true, QDate(2050, 11, 19), nullptr, u"农历二〇五〇年冬月十九 · 公历 2051-01-01"},
+        {true, QDate(2100, 12, 1), nullptr, u"农历二一〇〇年腊月初一 · 公历 2100-12-31"},
+        {true, QDate(2100, 12, 2), u"农历日期超出支持范围（1901–2100）", u"农历日期超出支持范围（1901–2100）"},
+        {true, QDate(2101, 1, 1), u"农历日期超出支持范围（1901–2100）", u"农历日期超出支持范围（1901–2100）"},
+        // the day of a solar term names it
+        {true, QDate(2026, 10, 29), nullptr, u"农历二〇二六年十月廿九 · 公历 2026-12-07 · 大雪"},
+        {true, QDate(2100, 11, 22), nullptr, u"农历二一〇〇年冬月廿二 · 公历 2100-12-22 · 冬至"},
+        {false, QDate(2026, 12, 7), nullptr, u"农历二〇二六年十月廿九 · 大雪"},
         {false, QDate(2026, 12, 12), nullptr, u"农历二〇二六年冬月初四"},
         {false, QDate(2020, 6, 6), nullptr, u"农历二〇二〇年闰四月十五"},
         {false, QDate(2012, 1, 10), nullptr, u"农历二〇一一年腊月十七"},
-        {false, QDate(2051, 1, 1), nullptr, u""},
+        {false, QDate(2101, 1, 1), nullptr, u""},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.picked.toString(Qt::ISODate).toStdString());
@@ -571,6 +579,75 @@ TEST(TaskEditorLunar, ADayNoSolarDateHasIsSavedAsItsNumbers)
                  {"2014-2-30", false}, {"2014-02-3 ", false}, {"", false}};
     for (const auto &t : texts)
         EXPECT_EQ(ParseLunarPick(QString::fromLatin1(t.text)).has_value(), t.ok) << t.text;
+}
+
+// A pick in a leap month: offered where the year has that leap month, stored with its
+// mark, shown and checked by the day it falls on, read back with its mark.
+TEST(TaskEditorLunar, LeapMonthPicks)
+{
+    EXPECT_TRUE(LeapOffered(2020, 4));
+    EXPECT_TRUE(LeapOffered(2033, 11));
+    EXPECT_TRUE(LeapOffered(2099, 2));
+    EXPECT_FALSE(LeapOffered(2020, 5));
+    EXPECT_FALSE(LeapOffered(2021, 4));
+    EXPECT_FALSE(LeapOffered(2026, 0));
+    EXPECT_FALSE(LeapOffered(2101, 1));
+
+    struct Check {
+        DateCn::LunarDate d;
+        const char16_t *message; // nullptr: passes
+    } checks[] = {
+        {{2020, 4, 15, true}, nullptr},
+        {{2020, 4, 29, true}, nullptr},
+        {{2020, 4, 30, true}, u"该农历日期不存在"}, // the leap 4th month of 2020 has 29 days
+        {{2020, 5, 1, true}, u"该农历日期不存在"},
+        {{2021, 4, 15, true}, u"该农历日期不存在"}, // no leap month in 2021
+        {{2052, 8, 29, true}, nullptr},
+        {{2101, 4, 1, true}, u"农历日期超出支持范围（1901–2100）"},
+    };
+    for (const Check &c : checks)
+        EXPECT_EQ(CheckLunarDate(c.d).value_or(QStringLiteral("<passes>")), c.message ? S(c.message) : QStringLiteral("<passes>"))
+            << c.d.year << "-" << c.d.month << "-" << c.d.day;
+
+    EditorInput in = newInput(Alarm(), QStringLiteral("闰四月十五"));
+    in.lunar = true;
+    in.lunarDate = {2020, 4, 15, true}; // 2020-06-06, a Saturday
+    in.time = QTime(8, 0);
+    EXPECT_EQ(LunarPick(in), (DateCn::LunarDate{2020, 4, 15, true}));
+    const struct {
+        int repeat;
+        const char16_t *display;
+    } cases[] = {{1, u"2020-04L-15 08:00:00"}, {4, u"每周六 08:00:00"}, {5, u"每月15日 08:00:00"}, {6, u"每年闰04月15日 08:00:00"}};
+    for (const auto &c : cases) {
+        in.repeat = c.repeat;
+        const TaskFields f = BuildFields(Alarm(), in);
+        EXPECT_EQ(f.taskdate, QStringLiteral("2020-04L-15"));
+        EXPECT_EQ(f.tasktime, S(c.display));
+    }
+    EXPECT_EQ(LunarLabelText(in.lunarDate), S(u"农历二〇二〇年闰四月十五 · 公历 2020-06-06"));
+    // Once: the ordinary 4-15 (2020-05-07) has passed, the leap one lies ahead.
+    in.repeat = 1;
+    EXPECT_FALSE(CheckOneTime(in, QDateTime(QDate(2020, 5, 10), QTime(9, 0))));
+    EXPECT_EQ(CheckOneTime(in, QDateTime(QDate(2020, 6, 6), QTime(9, 0))), EditorText::TimePassed);
+
+    Db db;
+    ASSERT_TRUE(Save(db.dm, Alarm(), in, QDateTime(QDate(2020, 5, 10), QTime(9, 0)), {}).saved());
+    EXPECT_EQ(db.field(db.lastId(), "taskdate").toString(), QStringLiteral("2020-04L-15"));
+    EXPECT_EQ(db.field(db.lastId(), "tasktime").toString(), QStringLiteral("2020-04L-15 08:00:00"));
+    in.title = QStringLiteral("无闰");
+    in.lunarDate = {2021, 4, 15, true};
+    EXPECT_EQ(Save(db.dm, Alarm(), in, QDateTime(QDate(2020, 5, 10), QTime(9, 0)), {}).message, EditorText::LunarDayMissing);
+
+    TaskRecord r{QStringLiteral("7"), QStringLiteral("闰"), QString(), QStringLiteral("2020-04L-15"),
+                 QStringLiteral("08:00:00"), S(u"农历"), QStringLiteral("6"), QString()};
+    const LoadResult l = ReadRecord(r);
+    ASSERT_TRUE(l.values);
+    EXPECT_EQ(l.values->lunarDate, (DateCn::LunarDate{2020, 4, 15, true}));
+    EXPECT_EQ(l.values->date, QDate(2020, 4, 15));
+    for (const char *bad : {"2020-04l-15", "2020-4L-15", "2020-04-L15"}) {
+        r.date = QString::fromLatin1(bad);
+        EXPECT_FALSE(ReadRecord(r).values) << bad;
+    }
 }
 
 TEST(EditorKindsTable, CoversEveryKindOnce)

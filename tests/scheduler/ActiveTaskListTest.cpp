@@ -127,6 +127,7 @@ TEST(DueKey, ReadsOnlyTheExactTexts)
     struct Case {
         const char *code, *calendar, *date, *time;
         int keyCode, second, year, month, day, weekday;
+        bool leap = false;
     } cases[] = {
         {"1", "阳历", "2026-12-10", "08:30:00", 1, 30600, 2026, 12, 10, 4},
         {"6", "阳历", "2024-02-29", "00:00:01", 6, 1, 2024, 2, 29, 4},
@@ -134,6 +135,11 @@ TEST(DueKey, ReadsOnlyTheExactTexts)
         {"6", "农历", "2014-02-30", "00:00:01", 6, 1, 2014, 2, 30, 7}, // lunar 2-30 is 2014-03-30
         {"6", "农历", "2014-01-30", "00:00:01", 6, 1, 2014, 1, 30, 0}, // kept, but on no solar day
         {"5", "农历", "2023-02-31", "00:00:01", 5, 1, 0, 0, 0, 0},
+        {"1", "农历", "2020-04L-15", "00:00:01", 1, 1, 2020, 4, 15, 6, true}, // leap 4-15 is 2020-06-06
+        {"6", "农历", "2021-04L-15", "00:00:01", 6, 1, 2021, 4, 15, 0, true}, // 2021 has no leap 4th month
+        {"6", "农历", "2020-04l-15", "00:00:01", 6, 1, 0, 0, 0, 0},
+        {"6", "农历", "2020-4L-15", "00:00:01", 6, 1, 0, 0, 0, 0},
+        {"6", "阳历", "2020-04L-15", "00:00:01", 6, 1, 0, 0, 0, 0}, // no leap mark in a solar date
         {"5", "阳历", "2026-2-28", "00:00:01", 5, 1, 0, 0, 0, 0},
         {"3", "阳历", "", "23:59:59", 3, 86399, 0, 0, 0, 0},
         {"3", "阳历", "2026-01-01", "24:00:00", 0, -1, 0, 0, 0, 0},
@@ -144,8 +150,8 @@ TEST(DueKey, ReadsOnlyTheExactTexts)
     for (const Case &c : cases) {
         const TDueKey k = TDueKey::of(QString::fromLatin1(c.code), QString::fromUtf8(c.calendar),
                                       QString::fromLatin1(c.date), QString::fromLatin1(c.time));
-        EXPECT_EQ(std::tuple(k.code, k.second, k.year, k.month, k.day, k.weekday),
-                  std::tuple(c.keyCode, c.second, c.year, c.month, c.day, c.weekday))
+        EXPECT_EQ(std::tuple(k.code, k.second, k.year, k.month, k.day, k.weekday, k.leap),
+                  std::tuple(c.keyCode, c.second, c.year, c.month, c.day, c.weekday, c.leap))
             << c.code << " " << c.date << " " << c.time;
     }
 }

@@ -97,6 +97,12 @@ TEST(DueRule, EveryCodeUnderTheLunarCalendar)
         {"6", "2001-02-29", QDate(2023, 4, 19), false},
         {"6", "2001-08-15", QDate(2026, 9, 25), true},
         {"6", "2001-09-15", QDate(2026, 9, 25), false},
+        // past 2050: the computed years
+        {"1", "2052-08L-29", QDate(2052, 10, 21), true},
+        {"1", "2052-08-29", QDate(2052, 10, 21), false},
+        {"6", "2001-03-01", QDate(2061, 3, 22), true},
+        {"6", "2001-03-01", QDate(2061, 4, 20), false}, // leap 3-1
+        {"6", "2001-12-30", QDate(2100, 2, 8), true},   // lunar 2099-12-30
     };
     for (const Case &c : cases) {
         const QDateTime now(c.day, QTime(9, 0, 0));
@@ -110,18 +116,19 @@ TEST(DueRule, EveryCodeUnderTheLunarCalendar)
 TEST(DueRule, LunarRowsOutsideTheTable)
 {
     // Beyond the table no lunar row falls due; solar ones go on.
-    for (const QDateTime &now : {at(2051, 1, 1, 8, 0, 0), at(1900, 12, 31, 8, 0, 0)}) {
+    for (const QDateTime &now : {at(2101, 1, 1, 8, 0, 0), at(1900, 12, 31, 8, 0, 0)}) {
         const TSecondFacts s = TSecondFacts::of(now);
         for (const char *code : {"1", "2", "3", "4", "5", "6"})
-            EXPECT_FALSE(IsRowDue(makeRow(QString::fromLatin1(code), L, QStringLiteral("2050-11-19"), QStringLiteral("08:00:00")), s))
+            EXPECT_FALSE(IsRowDue(makeRow(QString::fromLatin1(code), L, QStringLiteral("2100-12-02"), QStringLiteral("08:00:00")), s))
                 << code;
-        EXPECT_TRUE(IsRowDue(makeRow(QStringLiteral("3"), S, QStringLiteral("2050-11-19"), QStringLiteral("08:00:00")), s));
+        EXPECT_TRUE(IsRowDue(makeRow(QStringLiteral("3"), S, QStringLiteral("2100-12-02"), QStringLiteral("08:00:00")), s));
     }
-    EXPECT_TRUE(IsRowDue(makeRow(QStringLiteral("3"), L, QStringLiteral("2050-11-19"), QStringLiteral("08:00:00")),
-                         TSecondFacts::of(at(2050, 12, 31, 8, 0, 0))));
+    for (const char *code : {"3", "5"})
+        EXPECT_TRUE(IsRowDue(makeRow(QString::fromLatin1(code), L, QStringLiteral("2001-01-01"), QStringLiteral("08:00:00")),
+                             TSecondFacts::of(at(2100, 12, 31, 8, 0, 0)))); // lunar 2100-12-01, the last day
     // A weekly row whose lunar date the table cannot place never falls due.
     const TSecondFacts inTable = TSecondFacts::of(at(2026, 12, 10, 8, 0, 0));
-    for (const char *date : {"1800-04-15", "2014-01-30", "2060-01-01"})
+    for (const char *date : {"1800-04-15", "2014-01-30", "2100-12-05", "2101-01-01"})
         for (int back = 0; back < 7; ++back)
             EXPECT_FALSE(IsRowDue(makeRow(QStringLiteral("4"), L, QString::fromLatin1(date), QStringLiteral("08:00:00")),
                                   TSecondFacts::of(inTable.moment.addDays(-back))))
@@ -142,7 +149,7 @@ std::vector<TestMonth> walkMonths()
 {
     std::vector<TestMonth> months;
     int year = 1900;
-    for (QDate d(1901, 1, 1); d <= QDate(2050, 12, 31); d = d.addDays(1)) {
+    for (QDate d(1901, 1, 1); d <= QDate(2100, 12, 31); d = d.addDays(1)) {
         const int v = DateCn::SolarToLunar(d);
         const int day = std::abs(v) % 100;
         if (v == 101)
@@ -160,7 +167,11 @@ std::vector<TestMonth> walkMonths()
 TEST(DueRule, LunarTasksOnEveryDayOfTheTable)
 {
     const std::vector<TestMonth> months = walkMonths();
-    ASSERT_GT(months.size(), 1850u);
+    ASSERT_GT(months.size(), 2470u);
+    std::set<std::pair<int, int>> leapMonths; // (lunar year, month)
+    for (const TestMonth &m : months)
+        if (m.leap)
+            leapMonths.insert({m.year, m.month});
     auto dayOf = [&](int year, int month, int day) {
         for (const TestMonth &m : months)
             if (m.year == year && m.month == month && !m.leap && day <= m.days)
@@ -181,11 +192,17 @@ TEST(DueRule, LunarTasksOnEveryDayOfTheTable)
         {"once 2012-12-17", "1", "2012-12-17", {}},
         {"once 2020-04-15", "1", "2020-04-15", {}},
         {"once 2033-11-11", "1", "2033-11-11", {}},
+        // leap-month dates: in the leap month where the year has it, else the ordinary one
+        {"yearly leap 4-15", "6", "2020-04L-15", {}},
+        {"yearly leap 6-30", "6", "2025-06L-30", {}},
+        {"once leap 2020-04-15", "1", "2020-04L-15", {}},
+        {"once leap 2052-08-29", "1", "2052-08L-29", {}},
+        {"once leap 2021-04-15 (no such month)", "1", "2021-04L-15", {}},
     };
     for (const TestMonth &m : months) {
         // Months cut by the table's ends hold only their days inside it.
         const QDate last = m.first.addDays(m.days - 1);
-        auto in = [&](const QDate &d) { return d >= QDate(1901, 1, 1) && d <= QDate(2050, 12, 31) && d <= last; };
+        auto in = [&](const QDate &d) { return d >= QDate(1901, 1, 1) && d <= QDate(2100, 12, 31) && d <= last; };
         auto add = [&](Task &t, const QDate &d) {
             if (in(d) && d >= m.first)
                 t.expected.insert(d.toJulianDay());
@@ -200,10 +217,15 @@ TEST(DueRule, LunarTasksOnEveryDayOfTheTable)
         if (complete)
             add(tasks[3], last);
         add(tasks[4], m.first);
+        const bool hasLeap4 = leapMonths.count({m.year, 4}) > 0, hasLeap6 = leapMonths.count({m.year, 6}) > 0;
+        if (m.month == 4 && m.leap == hasLeap4)
+            add(tasks[9], m.first.addDays(14));
+        if (m.month == 6 && m.leap == hasLeap6 && complete)
+            add(tasks[10], last);
     }
     const QDate weeklyBase = dayOf(2020, 4, 15);
     ASSERT_EQ(weeklyBase, QDate(2020, 5, 7));
-    for (QDate d = weeklyBase; d <= QDate(2050, 12, 31); d = d.addDays(7))
+    for (QDate d = weeklyBase; d <= QDate(2100, 12, 31); d = d.addDays(7))
         tasks[5].expected.insert(d.toJulianDay());
     for (QDate d = weeklyBase.addDays(-7); d >= QDate(1901, 1, 1); d = d.addDays(-7))
         tasks[5].expected.insert(d.toJulianDay());
@@ -212,12 +234,20 @@ TEST(DueRule, LunarTasksOnEveryDayOfTheTable)
     tasks[8].expected.insert(dayOf(2033, 11, 11).toJulianDay());
     EXPECT_EQ(tasks[6].expected, std::set<qint64>{QDate(2013, 1, 28).toJulianDay()});
     EXPECT_EQ(tasks[8].expected, std::set<qint64>{QDate(2033, 12, 2).toJulianDay()});
+    tasks[11].expected.insert(QDate(2020, 6, 6).toJulianDay());
+    tasks[12].expected.insert(QDate(2052, 10, 21).toJulianDay());
+    // In years with the leap month and without it (2058 and 2023; 2025 and 2044).
+    for (const QDate &d : {QDate(2020, 6, 6), QDate(2021, 5, 26), QDate(2023, 6, 2), QDate(2058, 6, 5)})
+        EXPECT_TRUE(tasks[9].expected.count(d.toJulianDay())) << d.toString(Qt::ISODate).toStdString();
+    EXPECT_FALSE(tasks[9].expected.count(QDate(2058, 5, 7).toJulianDay())); // the ordinary 4-15 of 2058
+    for (const QDate &d : {QDate(2025, 8, 22), QDate(2044, 7, 24)})
+        EXPECT_TRUE(tasks[10].expected.count(d.toJulianDay())) << d.toString(Qt::ISODate).toStdString();
 
     std::vector<TDueKey> keys;
     for (const Task &t : tasks)
         keys.push_back(TDueKey::of(QString::fromLatin1(t.code), L, QString::fromLatin1(t.date), QStringLiteral("20:00:00")));
     std::vector<std::set<qint64>> got(tasks.size());
-    for (QDate d(1901, 1, 1); d <= QDate(2050, 12, 31); d = d.addDays(1)) {
+    for (QDate d(1901, 1, 1); d <= QDate(2100, 12, 31); d = d.addDays(1)) {
         const TSecondFacts s = TSecondFacts::of(QDateTime(d, QTime(20, 0, 0)));
         for (std::size_t i = 0; i < keys.size(); ++i)
             if (IsDue(keys[i], s))
@@ -225,12 +255,14 @@ TEST(DueRule, LunarTasksOnEveryDayOfTheTable)
     }
     for (std::size_t i = 0; i < tasks.size(); ++i) {
         SCOPED_TRACE(tasks[i].name);
-        EXPECT_FALSE(tasks[i].expected.empty());
+        EXPECT_EQ(tasks[i].expected.empty(), i == 13u);
         EXPECT_EQ(got[i], tasks[i].expected);
     }
-    // Each yearly task fires once in every lunar year it can (1901..2049 are whole).
-    EXPECT_EQ(tasks[0].expected.size(), 150u); // 1901..2050: 4-15 of lunar 2050 is in the table
-    EXPECT_EQ(tasks[2].expected.size(), 150u);  // lunar 1900..2049 all end in the table
+    // Each yearly task fires once in every lunar year it can (1901..2099 are whole).
+    EXPECT_EQ(tasks[0].expected.size(), 200u); // 1901..2100: 4-15 of lunar 2100 is in the table
+    EXPECT_EQ(tasks[2].expected.size(), 200u); // lunar 1900..2099 all end in the table
+    EXPECT_EQ(tasks[9].expected.size(), 200u);
+    EXPECT_EQ(tasks[10].expected.size(), 200u);
 }
 
 TEST(DueRule, HandEditedRowsAreNeverDue)
@@ -252,7 +284,12 @@ TEST(DueRule, HandEditedRowsAreNeverDue)
                 << code << " " << time;
     // Outside the lunar table nothing lunar is due.
     EXPECT_FALSE(IsRowDue(makeRow(QStringLiteral("5"), L, QStringLiteral("2001-01-01"), QStringLiteral("08:00:00")),
-                          TSecondFacts::of(at(2051, 1, 1, 8, 0, 0))));
+                          TSecondFacts::of(at(2101, 1, 1, 8, 0, 0))));
+    // A leap mark other than "MML" reads as no date (2020-06-06 is leap 4-15).
+    for (const char *date : {"2020-04l-15", "2020-4L-15", "2020-04LL-15", "2020-04L15", "2020-L04-15"})
+        EXPECT_FALSE(IsRowDue(makeRow(QStringLiteral("1"), L, QString::fromLatin1(date), QStringLiteral("08:00:00")),
+                              TSecondFacts::of(at(2020, 6, 6, 8, 0, 0))))
+            << date;
 }
 
 TEST(DueCheckTiming, CoversEverySecondSinceTheLastButNotLongGaps)

@@ -234,6 +234,12 @@ TEST(Overdue, OneShotTasksWhoseMomentHasPassed)
         {"0", "1", QStringLiteral("公历"), "2026-12-11", "08:00:00", at(2027, 1, 12, 8, 0, 0), false},
         {"0", "1", L, lunar, "09:00:00", at(2026, 12, 11, 9, 0, 1), true}, // on the day the due check raises it
         {"0", "1", L, lunar, "09:00:00", at(2026, 12, 11, 8, 59, 59), false},
+        // leap 4-15 of 2020 is 2020-06-06; the ordinary 4-15 (2020-05-07) does not count
+        {"0", "1", L, "2020-04L-15", "09:00:00", at(2020, 6, 6, 9, 0, 1), true},
+        {"0", "1", L, "2020-04L-15", "09:00:00", at(2020, 5, 7, 9, 0, 1), false},
+        {"0", "1", L, "2021-04L-15", "09:00:00", at(2030, 1, 1, 0, 0, 0), false}, // no such month
+        {"0", "1", L, "2014-02-30", "09:00:00", at(2014, 3, 30, 9, 0, 1), true},  // no solar 2-30
+        {"0", "1", L, "2100-12-02", "09:00:00", at(2110, 1, 1, 0, 0, 0), false},  // past the table
     };
     for (const Case &c : cases) {
         const Overdue::TOnceFields f{QString::fromLatin1(c.stype), QString::fromLatin1(c.xh), c.calendar, c.date,
@@ -244,6 +250,24 @@ TEST(Overdue, OneShotTasksWhoseMomentHasPassed)
     }
     EXPECT_EQ(Overdue::OnceMoment({QStringLiteral("0"), QStringLiteral("1"), L, lunar, QStringLiteral("09:00:00")}),
               at(2026, 12, 11, 9, 0, 0));
+}
+
+TEST(MissedReminders, LeapMonthTasksByTheDueChecksRule)
+{
+    // 2020 has a leap 4th month (4-15: 2020-05-07, leap 4-15: 2020-06-06); 2021 has none
+    // (4-15: 2021-05-26). A yearly leap task keeps the leap month where there is one.
+    const QVector<Row> rows = {makeRow(u"闹钟", "6", L, "2001-04L-15", "09:00:00", 1),
+                               makeRow(u"日程", "1", L, "2020-04L-15", "09:00:00", 2)};
+    auto ids = [&](const QDateTime &from, const QDateTime &to) {
+        QStringList out;
+        for (const Missed::TMissed &m : Missed::Collect(rows, from, to))
+            out << m.id + QLatin1Char('@') + m.at.toString(Qt::ISODate);
+        return out;
+    };
+    EXPECT_EQ(ids(at(2020, 6, 5, 20, 0, 0), at(2020, 6, 7, 8, 0, 0)),
+              (QStringList{QStringLiteral("1@2020-06-06T09:00:00"), QStringLiteral("2@2020-06-06T09:00:00")}));
+    EXPECT_TRUE(ids(at(2020, 5, 6, 20, 0, 0), at(2020, 5, 8, 8, 0, 0)).isEmpty());
+    EXPECT_EQ(ids(at(2021, 5, 25, 20, 0, 0), at(2021, 5, 27, 8, 0, 0)), QStringList{QStringLiteral("1@2021-05-26T09:00:00")});
 }
 
 TEST(Overdue, ProxyMarksTheHomeListAndRepaintsOnlyRowsThatTurn)

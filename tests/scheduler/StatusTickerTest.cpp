@@ -57,6 +57,13 @@ TEST(DurationText, WritesEveryUnitAndDoesNotWrapAfterFortyNineDays)
 TEST(StatusTicker, PanelTexts)
 {
     EXPECT_EQ(StatusTicker::NowText(at(8, 5, 9, 700)), QStringLiteral("现在时间:2026-12-11 08:05:09"));
+    // The day of a solar term names it.
+    EXPECT_EQ(StatusTicker::NowText(QDateTime(QDate(2026, 12, 7), QTime(0, 0, 0))),
+              QStringLiteral("现在时间:2026-12-07 00:00:00 大雪"));
+    EXPECT_EQ(StatusTicker::NowText(QDateTime(QDate(2100, 12, 22), QTime(23, 59, 59))),
+              QStringLiteral("现在时间:2100-12-22 23:59:59 冬至"));
+    EXPECT_EQ(StatusTicker::NowText(QDateTime(QDate(2101, 12, 21), QTime(12, 0, 0))),
+              QStringLiteral("现在时间:2101-12-21 12:00:00"));
     EXPECT_EQ(StatusTicker::TaskCountText(0), QStringLiteral("最近任务数量:0 个"));
     EXPECT_EQ(StatusTicker::TaskCountText(1000), QStringLiteral("最近任务数量:1000 个"));
 }
@@ -141,7 +148,10 @@ TEST(Countdown, TextsForSolarAndLunarOnceAndDailyRows)
         {{"2026-11-03 08:00:00", Lunar, "1", "08:00:00"}, "已经完成"},
         {{"2027-01-01 10:03:04", Lunar, "1", "10:03:04"}, "57天2:3:4"}, // 春节 2027-02-06
         {{"2014-01-30 08:00:00", Lunar, "1", "08:00:00"}, std::nullopt}, // no 30th in that month
-        {{"2051-01-01 08:00:00", Lunar, "1", "08:00:00"}, std::nullopt}, // beyond the table
+        {{"2101-01-01 08:00:00", Lunar, "1", "08:00:00"}, std::nullopt}, // beyond the table
+        {{"2028-05L-01 08:00:00", Lunar, "1", "08:00:00"}, "560天0:0:0"}, // leap 5th month: 2028-06-23
+        {{"2028-05-01 08:00:00", Lunar, "1", "08:00:00"}, "530天0:0:0"},  // 2028-05-24
+        {{"2027-05L-01 08:00:00", Lunar, "1", "08:00:00"}, std::nullopt}, // 2027 has no leap month
         // rows this column does not count keep their text
         {{"每小时 00:00", Solar, "2", "08:00:00"}, std::nullopt},
         {{"2026-12-12 10:03:04", Solar, "", "10:03:04"}, std::nullopt},
