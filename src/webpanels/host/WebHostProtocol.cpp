@@ -159,7 +159,8 @@ public:
                 QByteArray utf8;
                 if (!u32(&size) || size > MaxStringBytes || !bytes(size, &utf8))
                     return false;
-                QStringDecoder decode(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+                QStringDecoder decode(QStringDecoder::Utf8,
+                                      QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
                 const QString text = decode(utf8);
                 if (decode.hasError())
                     return false;
