@@ -6,7 +6,7 @@ PKGS=(g++ cmake ninja-build pkg-config ccache
       qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite qt6-multimedia-dev qt6-webengine-dev
       libsodium-dev gstreamer1.0-plugins-good gstreamer1.0-plugins-base
       libgtest-dev libgmock-dev libbenchmark-dev libgl-dev
-      fonts-wqy-microhei qt6-translations-l10n xvfb xauth python3 dbus-daemon
+      fonts-wqy-microhei qt6-translations-l10n xvfb xauth python3 dbus-daemon libxcb-xtest0-dev
       dpkg-dev)
 missing=()
 for p in "${PKGS[@]}"; do

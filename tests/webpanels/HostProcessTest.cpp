@@ -4,6 +4,8 @@
 //
 // The program file is CORVINA_PROGRAM_FILE. The test starts Xvfb on a free display; where
 // none can start, every test is skipped with the reason.
+#include "platform/Shell.h"
+#include "webpanels/host/ClickWatch.h"
 #include "webpanels/host/HostLink.h"
 #include "webpanels/host/WebHost.h"
 
@@ -22,6 +24,10 @@
 #include <set>
 #include <string>
 #include <sys/prctl.h>
+#ifdef CORVINA_HAVE_XTEST
+#include <xcb/xcb.h>
+#include <xcb/xtest.h>
+#endif
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -98,17 +104,30 @@ HostLink::TOptions RealHost(int connectLimitMs = 15000)
     return o;
 }
 
+class RecordingShell : public IShell {
+public:
+    QStringList opened;
+    void OpenWebAddress(const QString &a) override { opened << a; }
+    void OpenMailAddress(const QString &) override {}
+    void StartProgram(const QString &, const QString &) override {}
+    void RunShutdownScript(const QString &) override {}
+};
+
 // A window of ours with a page of the host's in it; returns the host's pid once the
 // page has loaded.
-qint64 ShowPage(HostLink &link, QWidget &window, View &view)
+qint64 ShowPage(HostLink &link, QWidget &window, View &view, IShell *shell = nullptr,
+                const QString &page = QStringLiteral("data:text/html,<p>%E4%BD%A0%E5%A5%BD</p>"),
+                const std::function<void(qint32)> &watch = {})
 {
     window.resize(300, 200);
     window.setAttribute(Qt::WA_NativeWindow);
     window.show();
-    const qint32 id = link.Attach(&view, nullptr);
+    const qint32 id = link.Attach(&view, shell);
+    if (watch)
+        watch(id);
     link.Send({TMsg::Create, id, {quint64(window.winId()), 300, 200}});
     link.Send({TMsg::Visible, id, {true}});
-    link.Send({TMsg::Navigate, id, {QStringLiteral("data:text/html,<p>%E4%BD%A0%E5%A5%BD</p>")}});
+    link.Send({TMsg::Navigate, id, {page}});
     if (!waitFor([&] { return view.got(TMsg::NavigateComplete) || view.lost; }, 60000))
         return 0;
     return view.lost ? 0 : link.HostPid();
@@ -167,6 +186,43 @@ TEST_F(HostProcessTest, AHostLateToConnectIsEndedAndThreeFailuresGiveUp)
     for (qint64 pid : pids)
         EXPECT_TRUE(waitFor([&] { return !Alive(pid); }, 3000)) << pid;
 }
+
+#ifdef CORVINA_HAVE_XTEST
+// The user clicks a link in the host's page: the program sees the press on its way to the
+// host (which still gets it), so the one address the host then asks for opens.
+TEST_F(HostProcessTest, AClickInTheHostsPageReachesTheHostAndLetsItsAddressOut)
+{
+    auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    ASSERT_TRUE(x11);
+    HostLink link(RealHost());
+    RecordingShell shell;
+    QWidget window;
+    View view;
+    int clicks = 0;
+    const QString page = QStringLiteral(
+        "data:text/html,<body style='margin:0'><a href='https://example.com/clicked' "
+        "style='display:block;width:300px;height:200px'>go</a></body>");
+    ASSERT_GT(ShowPage(link, window, view, &shell, page, [&](qint32 id) {
+        WatchClicks(&window, [&, id] {
+            ++clicks;
+            link.UserClicked(id);
+        });
+    }), 0);
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 500);
+
+    xcb_connection_t *c = x11->connection();
+    const QPoint at = window.mapToGlobal(QPoint(150, 100));
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    xcb_test_fake_input(c, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, root, qint16(at.x()), qint16(at.y()), 0);
+    xcb_test_fake_input(c, XCB_BUTTON_PRESS, 1, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+    xcb_test_fake_input(c, XCB_BUTTON_RELEASE, 1, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+    xcb_flush(c);
+    EXPECT_TRUE(waitFor([&] { return !shell.opened.isEmpty(); }, 10000));
+    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(shell.opened, QStringList{QStringLiteral("https://example.com/clicked")});
+    EXPECT_TRUE(link.Connected());
+}
+#endif
 
 // A program of the test's own (this file, started as a parent) holds a page of the real
 // host; then it quits or is killed.
