@@ -8,7 +8,7 @@ PKGS=(g++ cmake ninja-build pkg-config ccache
       libsodium-dev libical-dev libical3 gstreamer1.0-plugins-good gstreamer1.0-plugins-base
       libgtest-dev libgmock-dev libbenchmark-dev libgl-dev
       fonts-wqy-microhei qt6-translations-l10n xvfb xauth python3 python3-icalendar python3-dateutil dbus-daemon
-      dpkg-dev libicu-dev python3-lunardate)
+      libxcb-xtest0-dev dpkg-dev libicu-dev python3-lunardate)
 missing=()
 for p in "${PKGS[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

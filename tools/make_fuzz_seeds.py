@@ -3,6 +3,7 @@
 kinds the program reads (note texts and INI files in each encoding it knows, with the
 damage it must survive, and update descriptions). Run from the repository root."""
 import base64
+import struct
 import os
 
 root = os.path.join("tests", "fuzz", "corpus")
@@ -53,3 +54,33 @@ write("update_description", "no_dates", desc.replace(b"Date=2026-12-01 00:00:00\
 write("update_description", "bad_name", desc.replace(b"Name=CorvinaDesktop", b"Name=../x"))
 write("update_description", "crlf_bom", b"\xef\xbb\xbf" + desc.replace(b"\n", b"\r\n"))
 write("update_description", "signature_inside", desc + b"[Signature]\nEd25519=" + b"00" * 64 + b"\n")
+
+# Web host frames: a length, a type, a view id, the arguments as one list of tagged values.
+def value(v):
+    if isinstance(v, bool):
+        return b"t" if v else b"f"
+    if isinstance(v, int):
+        return b"i" + struct.pack(">q", v)
+    if isinstance(v, str):
+        b = v.encode("utf-8")
+        return b"s" + struct.pack(">I", len(b)) + b
+    if isinstance(v, bytes):
+        return b"y" + struct.pack(">I", len(v)) + v
+    return b"l" + struct.pack(">I", len(v)) + b"".join(value(x) for x in v)
+
+def frame(kind, view, args):
+    payload = bytes([kind]) + struct.pack(">i", view) + value(list(args))
+    return struct.pack(">I", len(payload)) + payload
+
+hello = frame(31, 0, [2, b"0f" * 32])
+write("web_host_protocol", "hello_then_messages", hello + frame(32, 1, []) + frame(33, 1, [True])
+      + frame(35, 1, [7, False]) + frame(37, 1, ["https://例子.cn/?q=天气"]))
+write("web_host_protocol", "create_navigate", frame(1, 3, [0x7fffffff12345678, 640, 480])
+      + frame(3, 3, ["http://example.com/"]) + frame(8, 3, [300, 200]))
+write("web_host_protocol", "still", frame(36, 2, [12, b"\x89PNG\r\n\x1a\n" + bytes(200)]))
+write("web_host_protocol", "nested", frame(8, -1, [[1, [[False, "x"]]], ""]))
+write("web_host_protocol", "cut_short", (hello + frame(3, 1, ["https://x/"]))[:-4])
+write("web_host_protocol", "huge_length", b"\xff\xff\xff\xf0" + b"\x20\0\0\0\0")
+write("web_host_protocol", "deep", struct.pack(">I", 5 + 5 * 40) + b"\x20\0\0\0\0" + b"l\0\0\0\x01" * 40)
+bad_utf8 = bytes([37]) + struct.pack(">i", 1) + b"l\0\0\0\x01" + b"s\0\0\0\x02\xff\xfe"
+write("web_host_protocol", "bad_utf8", struct.pack(">I", len(bad_utf8)) + bad_utf8)

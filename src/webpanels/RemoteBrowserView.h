@@ -1,19 +1,17 @@
 #pragma once
 // A browser drawn by the web host: this widget is the window the host's browser
-// lies in. The host is started with the first such browser and ends a few
-// seconds after the last one is gone, and the engine's memory with it.
+// lies in. The host is started with the first such browser and ends as soon as
+// the last one is given back, and the engine's memory with it.
 #include "webpanels/host/BrowserView.h"
+#include "webpanels/host/HostLink.h"
 
 #include <QWidget>
 #include <functional>
 #include <map>
 
 class IShell;
-namespace WebHost {
-enum class TMsg : quint8;
-}
 
-class RemoteBrowserView : public QWidget, public IBrowserView {
+class RemoteBrowserView : public QWidget, public IBrowserView, public WebHost::IHostView {
     Q_OBJECT
 public:
     RemoteBrowserView(IShell *shell, QWidget *parent = nullptr);
@@ -33,8 +31,8 @@ public:
     std::function<void()> OnHostLost;
 
     // For the host link.
-    void Receive(WebHost::TMsg type, const QVariantList &args);
-    void HostLost();
+    void Receive(WebHost::TMsg type, const QVariantList &args) override;
+    void HostLost() override;
     // Gives the browser back: the host drops its side at once, this window a little
     // later (the host's window lies in it until then).
     void Dispose();

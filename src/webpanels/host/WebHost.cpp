@@ -8,20 +8,31 @@
 #include <QApplication>
 #include <QLocalSocket>
 #include <QPointer>
+#include <QTimer>
 #include <QWindow>
 #include <map>
+#include <memory>
+
+#ifdef Q_OS_UNIX
+#include <csignal>
+#include <unistd.h>
+#endif
+#ifdef Q_OS_LINUX
+#include <sys/prctl.h>
+#endif
 
 using namespace WebHost;
 
 namespace {
 
-// Links clicked in a page are opened by the program, which knows the user's shell.
+// Links clicked in a page are opened by the program, which knows the user's shell (and
+// checks them again against the clicks it saw in the view's window).
 class RelayShell : public IShell {
 public:
-    explicit RelayShell(QLocalSocket *socket) : m_socket(socket) {}
+    RelayShell(QLocalSocket *socket, qint32 id) : m_socket(socket), m_id(id) {}
     void OpenWebAddress(const QString &address) override
     {
-        m_socket->write(Encode({TMsg::OpenAddress, 0, {address}}));
+        m_socket->write(Encode({TMsg::OpenAddress, m_id, {address}}));
     }
     void OpenMailAddress(const QString &) override {}
     void StartProgram(const QString &, const QString &) override {}
@@ -29,11 +40,12 @@ public:
 
 private:
     QLocalSocket *m_socket;
+    qint32 m_id;
 };
 
 class Host : public QObject {
 public:
-    explicit Host(QLocalSocket *socket) : m_socket(socket), m_shell(socket)
+    explicit Host(QLocalSocket *socket) : m_socket(socket)
     {
         connect(socket, &QLocalSocket::readyRead, this, [this] { read(); });
         connect(socket, &QLocalSocket::disconnected, qApp, &QCoreApplication::quit);
@@ -61,6 +73,10 @@ private:
     void handle(const TMessage &m)
     {
         const QVariantList &a = m.args;
+        if (m.type == TMsg::End) {
+            qApp->quit();
+            return;
+        }
         if (m.type == TMsg::Create) {
             if (a.size() < 3 || view(m.id))
                 return;
@@ -74,6 +90,7 @@ private:
         case TMsg::Destroy:
             m_views.erase(m.id);
             delete v;
+            m_shells.erase(m.id);
             break;
         case TMsg::Navigate:
             v->Navigate(a.value(0).toString());
@@ -102,7 +119,10 @@ private:
         case TMsg::Grab: {
             const qint32 id = m.id;
             const QVariant request = a.value(0);
-            v->GrabStill([this, id, request](const QByteArray &png) { send(TMsg::Still, id, {request, png}); });
+            v->GrabStill([this, id, request](const QByteArray &png) {
+                // a picture too big for a frame is no picture
+                send(TMsg::Still, id, {request, png.size() < qsizetype(MaxFrameBytes) - 64 ? png : QByteArray()});
+            });
             break;
         }
         default:
@@ -115,7 +135,9 @@ private:
         QWindow *foreign = QWindow::fromWinId(parent);
         if (!foreign)
             return;
-        auto *v = new WebEngineBrowserView(&m_shell);
+        auto &shell = m_shells[id];
+        shell = std::make_unique<RelayShell>(m_socket, id);
+        auto *v = new WebEngineBrowserView(shell.get());
         v->setAttribute(Qt::WA_NativeWindow);
         v->setAttribute(Qt::WA_DontCreateNativeAncestors);
         v->winId();
@@ -130,21 +152,52 @@ private:
     }
 
     QLocalSocket *m_socket;
-    RelayShell m_shell;
     TReader m_reader;
     std::map<qint32, QPointer<WebEngineBrowserView>> m_views;
+    std::map<qint32, std::unique_ptr<RelayShell>> m_shells;
 };
+
+// The secret the program handed us, on standard input (one line).
+QByteArray readSecret()
+{
+    QByteArray secret;
+#ifdef Q_OS_UNIX
+    char c = 0;
+    while (secret.size() < 256 && ::read(STDIN_FILENO, &c, 1) == 1 && c != '\n')
+        secret += c;
+#endif
+    return secret;
+}
+
+// The host ends with the program, however the program ends: the kernel tells it when
+// it can (Linux), and it looks itself, should that signal be missed or not exist.
+bool followParent(qint64 parent)
+{
+#ifdef Q_OS_LINUX
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+#endif
+#ifdef Q_OS_UNIX
+    return ::getppid() == parent; // the program may have gone before the line above
+#else
+    Q_UNUSED(parent);
+    return true;
+#endif
+}
 
 } // namespace
 
 bool IsWebHostStart(int argc, char *argv[])
 {
-    return argc >= 3 && qstrcmp(argv[1], Switch) == 0;
+    return argc >= 4 && qstrcmp(argv[1], Switch) == 0;
 }
 
 int RunWebHost(int argc, char *argv[])
 {
+    const qint64 parent = QByteArray(argv[3]).toLongLong();
+    if (!followParent(parent))
+        return 1;
     const QString server = QString::fromLocal8Bit(argv[2]);
+    const QByteArray secret = readSecret();
     PrepareWebEngine();
     QApplication app(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
@@ -152,6 +205,15 @@ int RunWebHost(int argc, char *argv[])
     socket.connectToServer(server);
     if (!socket.waitForConnected(5000))
         return 1;
+    socket.write(Encode({TMsg::Hello, 0, {Version, secret}}));
     Host host(&socket);
+#ifdef Q_OS_UNIX
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, &app, [parent] {
+        if (::getppid() != parent)
+            ::_exit(0); // nobody left to draw for
+    });
+    watch.start(1000);
+#endif
     return app.exec();
 }
