@@ -211,8 +211,15 @@ SaveResult Save(TDataModule1 &dm, const EditorKind &kind, const EditorInput &in,
         return res;
     }
     if (in.lunar) {
-        // Every lunar task needs a day the calendar has: the due check reads it.
-        if (auto refusal = CheckLunarDate(LunarPick(in))) {
+        // Every lunar task needs a day the calendar has: the due check reads it. Only a
+        // monthly or yearly day 30 may lie in a 29-day month of the picked year: it falls
+        // due on each month's last day.
+        const DateCn::LunarDate pick = LunarPick(in);
+        auto refusal = CheckLunarDate(pick);
+        if (refusal && (in.repeat == 5 || in.repeat == 6) && pick.day == 30
+            && DateCn::LunarMonthDays(pick.year, pick.month, pick.leap) == 29)
+            refusal.reset();
+        if (refusal) {
             res.message = *refusal;
             return res;
         }

@@ -219,19 +219,32 @@ TEST(TaskEditorLunar, DatesThatCannotBeSavedAndTheLabel)
     }
 }
 
-TEST(TaskEditorSave, LunarDayThatDoesNotExistIsRefusedWhateverTheRecurrence)
+TEST(TaskEditorSave, LunarDay30OfAShortMonthIsRefusedOnceButKeptMonthlyAndYearly)
 {
+    // lunar 2014 month 1 has 29 days; month 13 never exists
+    struct Case {
+        int repeat;
+        QDate picked;
+        const char16_t *refusal; // nullptr: saved
+    } cases[] = {
+        {1, QDate(2014, 1, 30), u"该农历日期不存在"},
+        {4, QDate(2014, 1, 30), u"该农历日期不存在"}, // weekly: needs the solar day it names
+        {5, QDate(2014, 1, 30), nullptr},              // falls due on each month's last day
+        {6, QDate(2014, 1, 30), nullptr},              // 除夕-like: the month's last day
+        {6, QDate(2014, 1, 31), u"该农历日期不存在"},
+        {1, QDate(2014, 2, 28), nullptr},
+    };
     Db db;
-    for (int repeat : {1, 5, 6}) {
-        EditorInput in = newInput(Alarm(), QStringLiteral("农历%1").arg(repeat));
+    int saved = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.repeat);
+        EditorInput in = newInput(Alarm(), QStringLiteral("农历%1").arg(++saved));
         in.lunar = true;
-        in.repeat = repeat;
-        in.date = QDate(2014, 1, 30);
+        in.repeat = c.repeat;
+        in.date = c.picked;
         const SaveResult r = Save(db.dm, Alarm(), in, QDateTime(QDate(2013, 1, 1), QTime(9, 0)), {});
-        EXPECT_EQ(r.outcome, SaveResult::Refused);
-        EXPECT_EQ(r.message, EditorText::LunarDayMissing);
-        in.date = QDate(2014, 2, 28);
-        EXPECT_TRUE(Save(db.dm, Alarm(), in, QDateTime(QDate(2013, 1, 1), QTime(9, 0)), {}).saved());
+        EXPECT_EQ(r.message, c.refusal ? S(c.refusal) : QString());
+        EXPECT_EQ(r.saved(), c.refusal == nullptr);
     }
     EXPECT_EQ(db.count(), 3);
 }
@@ -566,9 +579,13 @@ TEST(TaskEditorLunar, ADayNoSolarDateHasIsSavedAsItsNumbers)
     EXPECT_EQ(CheckLunarDate(in.lunarDate), EditorText::LunarDayMissing);
     EXPECT_EQ(LunarLabelText(in.lunarDate), EditorText::LunarDayMissing);
     Db db;
+    in.repeat = 1;
     EXPECT_EQ(Save(db.dm, Alarm(), in, QDateTime(QDate(2014, 1, 1), QTime(9, 0)), {}).message, EditorText::LunarDayMissing);
+    in.repeat = 6; // yearly: falls due on that month's last day in such years
+    ASSERT_TRUE(Save(db.dm, Alarm(), in, QDateTime(QDate(2014, 1, 1), QTime(9, 0)), {}).saved());
+    EXPECT_EQ(db.field(db.lastId(), "taskdate").toString(), QStringLiteral("%1-02-30").arg(shortYear));
+    in.title = QStringLiteral("二月三十（2014）");
     in.lunarDate = {2014, 2, 30, false};
-    in.repeat = 6;
     ASSERT_TRUE(Save(db.dm, Alarm(), in, QDateTime(QDate(2014, 1, 1), QTime(9, 0)), {}).saved());
     EXPECT_EQ(db.field(db.lastId(), "taskdate").toString(), QStringLiteral("2014-02-30"));
 
