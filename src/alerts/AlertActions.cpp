@@ -88,8 +88,9 @@ QDateTime DelayedMoment(const QDateTime &now, int index)
 
 QString KindOfHeading(const QString &heading)
 {
+    // the label's own "[kind]" leads the heading; a title may hold another kind's mark
     for (const QString &kind : {Vocab::KindAlarm, Vocab::KindSchedule, Vocab::KindCountdown})
-        if (heading.contains(Vocab::TaskLabel(kind, QString())))
+        if (heading.startsWith(Vocab::TaskLabel(kind, QString())))
             return kind;
     return {};
 }

@@ -80,6 +80,8 @@ TEST(AlertTexts, HeadingLinesDelaysAndCountdown)
     EXPECT_EQ(Alerts::KindOfHeading(QStringLiteral("[闹钟]起床")), QStringLiteral("闹钟"));
     EXPECT_EQ(Alerts::KindOfHeading(QStringLiteral("[计时]考试")), QStringLiteral("计时"));
     EXPECT_EQ(Alerts::KindOfHeading(QStringLiteral("[关机]x")), QString());
+    EXPECT_EQ(Alerts::KindOfHeading(QStringLiteral("[日程]周会[闹钟]")), QStringLiteral("日程")); // the stored kind leads
+    EXPECT_EQ(Alerts::KindOfHeading(QStringLiteral("[关机]周会[闹钟]")), QString());
     EXPECT_EQ(Alerts::TitleOfHeading(QStringLiteral("[日程]开会 [闹钟]")), QStringLiteral("开会 [闹钟]"));
     EXPECT_EQ(Alerts::DueTextOfLine(Alerts::SecondLine(QStringLiteral("阳历"), QStringLiteral("每天 08:30:00"))),
               QStringLiteral(" 每天 08:30:00"));
