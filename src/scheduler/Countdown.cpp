@@ -97,10 +97,11 @@ std::optional<QString> dailyText(const TCountdownRow &row, const TMoment &now)
     const auto due = readTime(row.tasktemptime);
     if (!due)
         return std::nullopt;
-    const QTime current = now.time;
-    if (current >= *due)
-        return DoneText;
-    return Vocab::TimeText(QTime(0, 0).addMSecs(current.msecsTo(*due)));
+    // a daily countdown is never done: past today's time it counts to tomorrow's
+    qint64 left = now.time.msecsTo(*due);
+    if (left < 0)
+        left += 24 * 3600 * 1000;
+    return Vocab::TimeText(QTime(0, 0).addMSecs(int(left)));
 }
 
 std::optional<QString> countdownText(const TCountdownRow &row, TTick &tick)

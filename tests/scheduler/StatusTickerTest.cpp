@@ -141,8 +141,9 @@ TEST(Countdown, TextsForSolarAndLunarOnceAndDailyRows)
         // daily, either calendar
         {{"每天 18:30:15", Solar, "3", "18:30:15"}, "10:30:15"},
         {{"每天 08:00:01", Lunar, "3", "08:00:01"}, "00:00:01"},
-        {{"每天 08:00:00", Solar, "3", "08:00:00"}, "已经完成"},
-        {{"每天 07:59:59", Lunar, "3", "07:59:59"}, "已经完成"},
+        {{"每天 08:00:00", Solar, "3", "08:00:00"}, "00:00:00"}, // its second
+        {{"每天 07:59:59", Lunar, "3", "07:59:59"}, "23:59:59"}, // on to tomorrow's
+        {{"每天 00:00:00", Solar, "3", "00:00:00"}, "16:00:00"},
         // once, lunar: to the solar moment its lunar year, month and day fall on
         {{"2026-11-04 09:00:00", Lunar, "1", "09:00:00"}, "1天1:0:0"},
         {{"2026-11-03 08:00:00", Lunar, "1", "08:00:00"}, "已经完成"},
