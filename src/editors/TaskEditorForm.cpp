@@ -266,9 +266,9 @@ void TTaskEditorForm::PrepareNew()
         sEdit2->clear();
     sRadioButton1->setChecked(true);
     const QDateTime now = m_ctx.clock ? m_ctx.clock->now() : QDateTime::currentDateTime();
-    AdvDateTimePicker1->setDate(now.date());
-    const QTime t = now.time();
-    AdvDateTimePicker2->setTime(QTime(t.hour(), t.minute(), t.second()));
+    const QDateTime preset = TaskEditor::NewTaskMoment(now);
+    AdvDateTimePicker1->setDate(preset.date());
+    AdvDateTimePicker2->setTime(preset.time());
     setWindowTitle(m_kind.newCaption());
 }
 

@@ -42,6 +42,12 @@ DateCn::LunarDate LunarPick(const EditorInput &in)
     return {in.date.year(), in.date.month(), in.date.day(), false};
 }
 
+QDateTime NewTaskMoment(const QDateTime &now)
+{
+    const QDate day = now.time().hour() == 23 ? now.date().addDays(1) : now.date();
+    return QDateTime(day, QTime((now.time().hour() + 1) % 24, 0));
+}
+
 QString LunarPickText(const DateCn::LunarDate &d)
 {
     return DateCn::StoredLunarText(d);

@@ -60,6 +60,9 @@ DateCn::LunarDate LunarPick(const EditorInput &in);
 // A lunar pick as stored, "yyyy-MM-dd" ("yyyy-MML-dd" in a leap month); and read back
 // from exactly that form.
 QString LunarPickText(const DateCn::LunarDate &d);
+// The moment a new task is preset to: the next whole hour (tomorrow's first after 23:00),
+// so that a one-shot task can be saved as first shown.
+QDateTime NewTaskMoment(const QDateTime &now);
 std::optional<DateCn::LunarDate> ParseLunarPick(const QString &text);
 
 // A lunar year, month and day (leap or ordinary month): why it cannot be saved, or empty

@@ -136,7 +136,7 @@ TEST(TaskEditorForm, PrepareNewKeepsLunarKeyAndShowMode)
     EXPECT_TRUE(f->sEdit2->text().isEmpty());
     EXPECT_TRUE(f->sRadioButton1->isChecked());
     EXPECT_EQ(f->AdvDateTimePicker1->date(), QDate(2027, 1, 2));
-    EXPECT_EQ(f->AdvDateTimePicker2->time(), QTime(3, 4, 5));
+    EXPECT_EQ(f->AdvDateTimePicker2->time(), QTime(4, 0, 0)); // the next whole hour: savable as shown
     EXPECT_TRUE(f->sCheckBox1->isChecked());
     EXPECT_EQ(f->Edit1->text(), QStringLiteral("42"));
     EXPECT_TRUE(f->sRadioButton9->isChecked());
@@ -325,7 +325,7 @@ TEST(TaskEditorForm, SaveReloadsAndCloses)
     EXPECT_EQ(e.app.list.ActiveTaskCount(), 1);
     EXPECT_EQ(e.app.dm.ADOClock.RecordCount(), 1);
     EXPECT_EQ(e.app.dm.ADOClock.FieldAsString(QStringLiteral("taskmemo")), QStringLiteral("一杯\n两杯"));
-    EXPECT_EQ(e.app.dm.ADOClock.FieldAsString(QStringLiteral("tasktime")), S(u"每天 10:30:00"));
+    EXPECT_EQ(e.app.dm.ADOClock.FieldAsString(QStringLiteral("tasktime")), S(u"每天 11:00:00"));
 
     // Refusals keep the dialog open; an empty title takes the focus.
     f->PrepareNew();
@@ -373,12 +373,13 @@ TEST(TaskEditorForm, DateLabelFollowsTheDateAndTheCalendar)
 
         // A day the lunar month lacks is named and refused.
         f->sEdit1->setText(QStringLiteral("腊月三十"));
-        f->sRadioButton6->setChecked(true);
+        f->sRadioButton1->setChecked(true); // once: the day must exist
         f->AdvDateTimePicker1->setDate(QDate(2014, 1, 30));
         EXPECT_EQ(label->text(), S(u"该农历日期不存在"));
         f->Button1Click();
         EXPECT_EQ(e.messages, QStringList{S(u"该农历日期不存在")});
         EXPECT_EQ(e.app.count(), 0);
+        f->sRadioButton6->setChecked(true);
         f->AdvDateTimePicker1->setDate(QDate(2014, 12, 30));
         f->Button1Click();
         EXPECT_EQ(e.messages.size(), 1) << e.messages.join(QLatin1Char('|')).toStdString();

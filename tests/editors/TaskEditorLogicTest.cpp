@@ -685,3 +685,21 @@ TEST(EditorKindsTable, CoversEveryKindOnce)
     for (int code = 1; code <= 6; ++code)
         EXPECT_EQ(countdown.offersRepeat(code), code == 1 || code == 3);
 }
+
+TEST(TaskEditorLogic, ANewTaskStartsAtTheNextWholeHour)
+{
+    const struct {
+        QDateTime now, preset;
+    } cases[] = {
+        {QDateTime(QDate(2026, 12, 13), QTime(10, 30, 15)), QDateTime(QDate(2026, 12, 13), QTime(11, 0))},
+        {QDateTime(QDate(2026, 12, 13), QTime(10, 0, 0)), QDateTime(QDate(2026, 12, 13), QTime(11, 0))},
+        {QDateTime(QDate(2026, 12, 31), QTime(23, 0, 1)), QDateTime(QDate(2027, 1, 1), QTime(0, 0))},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(NewTaskMoment(c.now), c.preset) << c.now.toString().toStdString();
+        EditorInput in;
+        in.date = c.preset.date();
+        in.time = c.preset.time();
+        EXPECT_FALSE(CheckOneTime(in, c.now)); // savable as first shown
+    }
+}

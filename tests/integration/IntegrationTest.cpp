@@ -398,7 +398,7 @@ TEST(Integration, AlarmMadeWithQuickCreateFallsDuePostponedFallsDueAgain)
         edited = true;
         EXPECT_EQ(e, p.main->editorForKind(1));
         EXPECT_EQ(e->windowTitle(), QStringLiteral("新建闹钟任务"));
-        EXPECT_EQ(e->AdvDateTimePicker2->time(), QTime(8, 0, 0)) << "a new task starts at the program's clock";
+        EXPECT_EQ(e->AdvDateTimePicker2->time(), QTime(9, 0, 0)) << "a new task starts at the program's next whole hour";
         e->sEdit1->setText(QStringLiteral("喝水"));
         e->Memo1->setPlainText(QStringLiteral("一杯"));
         e->AdvDateTimePicker2->setTime(QTime(8, 5, 0));
