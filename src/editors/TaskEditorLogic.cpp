@@ -328,12 +328,12 @@ LoadResult ReadRecord(const TaskRecord &r)
     if (!date)
         date = Vocab::ParseDateText(r.date);
     if (!date) {
-        res.error = QStringLiteral("'%1' is not a valid date").arg(r.date.left(80));
+        res.error = QStringLiteral("“%1”不是有效的日期").arg(r.date.left(80));
         return res;
     }
     const auto time = Vocab::ParseTimeText(r.time);
     if (!time) {
-        res.error = QStringLiteral("'%1' is not a valid time").arg(r.time.left(80));
+        res.error = QStringLiteral("“%1”不是有效的时间").arg(r.time.left(80));
         return res;
     }
     EditorValues v;

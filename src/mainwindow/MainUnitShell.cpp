@@ -162,7 +162,7 @@ void TMainForm::buildShell()
 
     SystemsetForm = new TSystemsetForm(m_ctx, this);
     linkMessage = [this](const QString &text) {
-        QMessageBox box(QMessageBox::Information, QApplication::applicationDisplayName(), text, QMessageBox::Ok, this);
+        QMessageBox box(QMessageBox::Information, QStringLiteral("青雀日程助手"), text, QMessageBox::Ok, this);
         box.setTextInteractionFlags(Qt::TextSelectableByMouse); // the address can be copied
         box.exec();
     };

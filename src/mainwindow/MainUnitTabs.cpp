@@ -24,7 +24,7 @@ void TMainForm::buildTaskTabs()
         box.exec();
     };
     prompts.askDelete = [this](const QString &title) {
-        QMessageBox box(QMessageBox::Question, QApplication::applicationDisplayName(), DeleteQuestion(title),
+        QMessageBox box(QMessageBox::Question, QStringLiteral("青雀日程助手"), DeleteQuestion(title),
                         QMessageBox::NoButton, this);
         QPushButton *yes = box.addButton(QStringLiteral("删除"), QMessageBox::DestructiveRole);
         QPushButton *no = box.addButton(QStringLiteral("取消"), QMessageBox::RejectRole);

@@ -18,6 +18,8 @@
 #include <QRadioButton>
 #include <QTableView>
 #include <QTest>
+#include <QMessageBox>
+#include <QTimer>
 #include <gtest/gtest.h>
 #include <functional>
 #include <memory>
@@ -265,6 +267,21 @@ TEST(TaskTabs, DeleteQuestionNamesTheTask)
 {
     EXPECT_EQ(TMainForm::DeleteQuestion(S(u"交水费")), S(u"确定要删除任务“交水费”吗？"));
     EXPECT_EQ(TMainForm::DeleteQuestion(S(u"\u202Eevil")), S(u"确定要删除任务“evil”吗？"));
+
+    // the real question speaks under the program's own name, and 取消 is the safe default
+    UiApp app;
+    TMainForm form(app.ctx);
+    QString title, text;
+    QTimer::singleShot(0, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        ASSERT_TRUE(box);
+        title = box->windowTitle();
+        text = box->text();
+        box->reject();
+    });
+    EXPECT_FALSE(form.prompts.askDelete(S(u"交水费")));
+    EXPECT_EQ(title, S(u"青雀日程助手"));
+    EXPECT_EQ(text, S(u"确定要删除任务“交水费”吗？"));
 }
 
 TEST(TaskTabs, DoubleClickChangesTheSelectedTask)

@@ -59,7 +59,7 @@ void OpenWebAddressOrTell(IShell *shell, const QString &address, QWidget *parent
 {
     if (!shell || shell->TryOpenWebAddress(address))
         return;
-    QMessageBox box(QMessageBox::Information, QApplication::applicationDisplayName(), NoBrowserText(address),
+    QMessageBox box(QMessageBox::Information, QStringLiteral("青雀日程助手"), NoBrowserText(address),
                     QMessageBox::Ok, parent);
     box.setTextInteractionFlags(Qt::TextSelectableByMouse); // the address can be copied
     box.exec();
