@@ -6,12 +6,14 @@
 #include "alerts/HintUnit.h"
 #include "alerts/OffHintUnit.h"
 #include "services/AppContext.h"
+#include "platform/ScreenFit.h"
 #include "scheduler/ActiveTaskList.h"
 #include "webpanels/AlertStrip.h"
 
 #include <QEventLoop>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScreen>
 #include <QTimer>
 #include <memory>
 
@@ -68,6 +70,29 @@ void TAlertDispatch::showhint(const QString &ttop, const QString &ttype, const Q
     showReminder(a);
 }
 
+// Reminders falling due together are never stacked pixel on pixel, where the user would
+// close the newer one believing it the older: each new one lies a step down and right of
+// the newest one open (as window managers cascade), wholly on its screen, on top.
+void TAlertDispatch::cascade(THintForm *form)
+{
+    m_shownOrder.removeAll(nullptr);
+    THintForm *newest = nullptr;
+    for (auto it = m_shownOrder.crbegin(); it != m_shownOrder.crend() && !newest; ++it)
+        if ((*it)->isVisible())
+            newest = *it;
+    if (!newest)
+        return; // the first is placed as any dialog is
+    constexpr int Step = 28;
+    QRect frame = newest->frameGeometry().translated(Step, Step);
+    if (const QScreen *screen = newest->screen()) {
+        const QRect area = screen->availableGeometry();
+        if (!area.contains(frame)) // back to the area's top left corner, still a step apart
+            frame.moveTopLeft(area.topLeft() + QPoint(Step, Step) * int(m_shownOrder.size() % 4));
+        frame = FitOnScreen(frame, area);
+    }
+    form->move(frame.topLeft());
+}
+
 void TAlertDispatch::fill(THintForm *form, const Alert &a)
 {
     form->ShowTask(a.ttop, a.tmemo);
@@ -90,7 +115,10 @@ void TAlertDispatch::showReminder(const Alert &a)
     emit reminderCreated(form.get());
     if (m_notifier)
         m_notifier->Notify(a.tid, DisplaySafeText(a.ttop), DisplaySafeText(a.tmemo));
+    cascade(form.get());
+    m_shownOrder.push_back(form.get());
     form->exec();
+    m_shownOrder.removeAll(form.get());
     // each reminder window lives exactly as long as its modal display
     if (m_open.value(a.tid) == form.get())
         m_open.remove(a.tid);

@@ -51,6 +51,7 @@ private:
     };
     void fill(THintForm *form, const Alert &a);
     void showReminder(const Alert &a);
+    void cascade(THintForm *form);
     void raiseReminder(THintForm *form, const Alert &a);
     void raiseByKey(const QString &tid);
     void showOff(const Alert &a);
@@ -58,6 +59,7 @@ private:
     bool stillActive(const Alert &a) const;
 
     TAppContext &m_ctx;
+    QVector<QPointer<THintForm>> m_shownOrder; // open reminders, oldest first
     QWidget *m_parent;
     TOffHintForm *m_off;
     TAlertStrip *m_strip = nullptr;

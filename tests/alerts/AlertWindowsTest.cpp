@@ -734,6 +734,28 @@ TEST(Reminder, TheEditorOfEditComesUpAboveEveryAlwaysOnTopReminder)
     EXPECT_EQ(seen, (QStringList{"1", "00", "11", "00", "1", "1"}));
 }
 
+TEST(Reminder, RemindersDueTogetherCascadeNewestOnTop)
+{
+    App app;
+    const QStringList ids{app.add(u"闹钟", u"一", "3"), app.add(u"闹钟", u"二", "3"), app.add(u"闹钟", u"三", "3")};
+    TAlertDispatch d(app.ctx, nullptr);
+    QList<QPoint> at;
+    QObject::connect(&d, &TAlertDispatch::reminderCreated, [&](THintForm *f) {
+        later([&, f] {
+            at << f->frameGeometry().topLeft();
+            const int next = int(at.size());
+            if (next < ids.size())
+                d.showhint(QStringLiteral("[闹钟]") + QString::number(next), QStringLiteral("阳历"), QString(),
+                           QString(), ids[next], QStringLiteral("3"), false);
+            f->Button1->click();
+        });
+    });
+    d.showhint(QStringLiteral("[闹钟]0"), QStringLiteral("阳历"), QString(), QString(), ids[0], QStringLiteral("3"), false);
+    ASSERT_EQ(at.size(), 3);
+    for (int i = 1; i < 3; ++i) // each a step down and right of the one beneath
+        EXPECT_EQ(at[i] - at[i - 1], QPoint(28, 28)) << i;
+}
+
 TEST(MainFormScheduler, TicksJustAfterEachSecondAndRaisesDueTasks)
 {
     App app;
