@@ -221,6 +221,8 @@ private:
     QVector<TOverdueProxy *> OverdueLooks;
     TMainWebPanelSet *WebPanels = nullptr;
 
+    bool m_linkTabClicked = false; // the next page change comes from a click on a link tab
+    int m_lastPage = 0;            // the last page that is not a link tab
     bool m_quitting = false;
     bool m_sessionEnding = false;
     bool m_lookForTray = false; // no tray icon yet: the clock looks for a tray now and then

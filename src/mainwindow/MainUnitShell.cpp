@@ -14,6 +14,7 @@
 #include "scheduler/StatusTicker.h"
 #include "settings/SystemsetUnit.h"
 
+#include <utility>
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
@@ -152,12 +153,33 @@ void TMainForm::buildShell()
     Timer2->setObjectName(QStringLiteral("Timer2"));
     Timer2->setInterval(1);
     connect(Timer2, &QTimer::timeout, this, &TMainForm::Timer2Timer);
-    connect(sPageControl1, &QTabWidget::currentChanged, this, [this](int index) {
+    // A link tab opens its site on a click on its tab; cycling through the tabs with the
+    // keyboard passes over it, on in the direction of travel.
+    auto isLink = [this](int index) {
         QWidget *page = sPageControl1->widget(index);
-        if (page == sTabSheet7)
-            sTabSheet7Show();
-        else if (page == sTabSheet8)
-            sTabSheet8Show();
+        return page && (page == sTabSheet7 || page == sTabSheet8);
+    };
+    connect(sPageControl1, &QTabWidget::tabBarClicked, this,
+            [this, isLink](int index) { m_linkTabClicked = isLink(index); });
+    connect(sPageControl1, &QTabWidget::currentChanged, this, [this, isLink](int index) {
+        if (!isLink(index)) {
+            m_lastPage = index;
+            return;
+        }
+        if (std::exchange(m_linkTabClicked, false)) {
+            if (sPageControl1->widget(index) == sTabSheet7)
+                sTabSheet7Show();
+            else
+                sTabSheet8Show();
+            return;
+        }
+        const int n = sPageControl1->count();
+        const int step = index == (m_lastPage + 1) % n ? 1 : -1;
+        int next = index;
+        do
+            next = (next + step + n) % n;
+        while (isLink(next) && next != index);
+        sPageControl1->setCurrentIndex(next);
     });
 
     SystemsetForm = new TSystemsetForm(m_ctx, this);

@@ -26,6 +26,8 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include "platform/desktop/DesktopShell.h"
+#include <QTabBar>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
@@ -94,6 +96,13 @@ struct App {
         note.onSave = [this] { ++notesSaved; };
     }
 };
+
+// A click on a tab of the tab bar, as the user makes it.
+void clickTab(QTabWidget *tabs, int index)
+{
+    QTabBar *bar = tabs->tabBar();
+    QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, bar->tabRect(index).center());
+}
 
 void waitFor(const std::function<bool()> &done)
 {
@@ -339,11 +348,12 @@ TEST(MainShell, LinkTabsOpenTheirSiteAndReturnHome)
     TMainForm form(app.ctx);
     app.wire(form);
     form.show();
+    QTabWidget *tabs = Child<QTabWidget>(form, "sPageControl1");
     for (int start : {2, 0, 5}) {
         for (int link : {6, 7}) {
             app.shell.opened.clear();
-            Child<QTabWidget>(form, "sPageControl1")->setCurrentIndex(start);
-            Child<QTabWidget>(form, "sPageControl1")->setCurrentIndex(link);
+            tabs->setCurrentIndex(start);
+            clickTab(tabs, link);
             waitFor([&] { return Child<QTabWidget>(form, "sPageControl1")->currentIndex() == 0; });
             EXPECT_EQ(Child<QTabWidget>(form, "sPageControl1")->currentIndex(), 0) << start << "->" << link;
             EXPECT_EQ(app.shell.opened, QStringList{link == 6 ? app.ctx.vars.SecondSiteUrl : app.ctx.vars.ShowcasePageUrl});
@@ -354,6 +364,15 @@ TEST(MainShell, LinkTabsOpenTheirSiteAndReturnHome)
     emit Child<QLabel>(form, "sWebLabel1")->linkActivated(QStringLiteral("#"));
     EXPECT_EQ(app.shell.opened, (QStringList{app.ctx.vars.LoginPageUrl, app.ctx.vars.SignUpPageUrl}));
     EXPECT_TRUE(app.ctx.vars.SignUpPageUrl.endsWith(QStringLiteral("/do/reg.php")));
+
+    // cycling with the keyboard passes over the link tabs, both ways, and opens nothing
+    app.shell.opened.clear();
+    tabs->setCurrentIndex(5);
+    tabs->setCurrentIndex(6); // Ctrl+Tab from 定时关机
+    EXPECT_EQ(tabs->currentIndex(), 0);
+    tabs->setCurrentIndex(7); // Ctrl+Shift+Tab from 首页
+    EXPECT_EQ(tabs->currentIndex(), 5);
+    EXPECT_TRUE(app.shell.opened.isEmpty());
 }
 
 TEST(MainShell, LinksWithoutABrowserSayWhereToGo)
@@ -368,7 +387,7 @@ TEST(MainShell, LinksWithoutABrowserSayWhereToGo)
     emit Child<QLabel>(form, "loginLabel")->linkActivated(QStringLiteral("#"));
     emit Child<QLabel>(form, "sWebLabel1")->linkActivated(QStringLiteral("#"));
     Child<QAction>(form, "N3")->trigger();
-    Child<QTabWidget>(form, "sPageControl1")->setCurrentIndex(6);
+    clickTab(Child<QTabWidget>(form, "sPageControl1"), 6);
     waitFor([&] { return Child<QTabWidget>(form, "sPageControl1")->currentIndex() == 0; });
     const QString head = QString::fromUtf16(u"未找到可用的浏览器，请手动访问：");
     EXPECT_EQ(said, (QStringList{head + app.ctx.vars.LoginPageUrl, head + app.ctx.vars.SignUpPageUrl,
