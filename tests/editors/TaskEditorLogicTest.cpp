@@ -2,7 +2,7 @@
 #include "data/DataUnit.h"
 #include "data/TaskVocabulary.h"
 #include "editors/TaskEditorLogic.h"
-#include "support/TestSupport.h"
+#include "support/TestContext.h"
 
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -15,38 +15,6 @@ using namespace TaskEditor;
 namespace {
 
 QString S(const char16_t *s) { return QString::fromUtf16(s); }
-
-struct Db {
-    TestProgramDir dir;
-    TDataModule1 dm;
-    Db()
-    {
-        dm.ADOConnection1.setDatabaseFile(dir.databaseFile());
-        dm.ADOConnection1.Open();
-    }
-    QSqlDatabase db() { return QSqlDatabase::database(dm.ADOConnection1.connectionName(), false); }
-    int count(const QString &where = QStringLiteral("1=1"))
-    {
-        QSqlQuery q(db());
-        q.exec(QStringLiteral("select count(*) from Task where ") + where);
-        q.next();
-        return q.value(0).toInt();
-    }
-    // column -> value of the one row with this id
-    QVariant field(qint64 id, const char *column)
-    {
-        QSqlQuery q(db());
-        q.exec(QStringLiteral("select %1 from Task where id=%2").arg(QString::fromLatin1(column)).arg(id));
-        return q.next() ? q.value(0) : QVariant();
-    }
-    qint64 lastId()
-    {
-        QSqlQuery q(db());
-        q.exec(QStringLiteral("select max(id) from Task"));
-        q.next();
-        return q.value(0).toLongLong();
-    }
-};
 
 const EditorKind &kindOf(int index) { return *EditorKinds::forIndex(index); }
 const EditorKind &Alarm() { return kindOf(Vocab::TabAlarm); }
@@ -205,15 +173,16 @@ TEST(TaskEditorLunar, DatesThatCannotBeSavedAndTheLabel)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.picked.toString(Qt::ISODate).toStdString());
         EXPECT_EQ(DateLabelText(c.lunar, c.picked), S(c.label));
-        if (c.lunar)
+        if (c.lunar) {
             EXPECT_EQ(CheckLunarDate(c.picked).value_or(QStringLiteral("<passes>")),
                       c.check ? S(c.check) : QStringLiteral("<passes>"));
+        }
     }
 }
 
 TEST(TaskEditorSave, LunarDayThatDoesNotExistIsRefusedWhateverTheRecurrence)
 {
-    Db db;
+    TestDatabase db;
     for (int repeat : {1, 5, 6}) {
         EditorInput in = newInput(Alarm(), QStringLiteral("农历%1").arg(repeat));
         in.lunar = true;
@@ -230,7 +199,7 @@ TEST(TaskEditorSave, LunarDayThatDoesNotExistIsRefusedWhateverTheRecurrence)
 
 TEST(TaskEditorSave, ChecksInOrderWithTheirMessages)
 {
-    Db db;
+    TestDatabase db;
     int reloads = 0;
     SaveHooks hooks{[&] { ++reloads; }, [&] { ++reloads; }};
 
@@ -262,7 +231,7 @@ TEST(TaskEditorSave, ChecksInOrderWithTheirMessages)
 
 TEST(TaskEditorSave, InsertWritesEachKindsColumns)
 {
-    Db db;
+    TestDatabase db;
     for (const EditorKind *k = EditorKinds::begin(); k != EditorKinds::end(); ++k) {
         EditorInput in = newInput(*k, QStringLiteral("同名"));
         in.repeat = 5;
@@ -283,18 +252,20 @@ TEST(TaskEditorSave, InsertWritesEachKindsColumns)
         const bool program = k->content == EditorContentRow::ProgramPath;
         const bool shutdown = k->content == EditorContentRow::None;
         EXPECT_EQ(db.field(id, "taskmemo").isNull(), shutdown) << k->className;
-        if (!shutdown)
+        if (!shutdown) {
             EXPECT_EQ(db.field(id, "taskmemo").toString(), S(u"内容"));
+        }
         EXPECT_EQ(db.field(id, "Exetype").isNull(), !program) << k->className;
-        if (program)
+        if (program) {
             EXPECT_EQ(db.field(id, "Exetype").toString(), QStringLiteral("2"));
+        }
     }
     EXPECT_EQ(db.count(), 5);
 }
 
 TEST(TaskEditorSave, DuplicateTitleIsRefusedAmongActiveTasksOfTheKindOnly)
 {
-    Db db;
+    TestDatabase db;
     for (const EditorKind *k = EditorKinds::begin(); k != EditorKinds::end(); ++k) {
         TestTask active;
         active.kind = k->kind();
@@ -328,7 +299,7 @@ TEST(TaskEditorSave, DuplicateTitleIsRefusedAmongActiveTasksOfTheKindOnly)
 
 TEST(TaskEditorSave, ChangeUpdatesAndReactivates)
 {
-    Db db;
+    TestDatabase db;
     struct Case {
         int kind;
         QString memoAfter;    // what taskmemo reads after the change
@@ -370,7 +341,7 @@ TEST(TaskEditorSave, ChangeUpdatesAndReactivates)
 
 TEST(TaskEditorSave, FailuresWriteNothingAndSayWhich)
 {
-    Db db;
+    TestDatabase db;
     // A reload that fails takes the write back with it.
     int afterRollback = 0;
     bool failReload = true;
@@ -399,7 +370,7 @@ TEST(TaskEditorSave, FailuresWriteNothingAndSayWhich)
     EXPECT_EQ(db.field(id, "taskname").toString(), QStringLiteral("t"));
 
     // The duplicate check itself failing ends the save with its error.
-    QSqlQuery(db.db()).exec(QStringLiteral("alter table Task rename to Gone"));
+    QSqlQuery(db.sql()).exec(QStringLiteral("alter table Task rename to Gone"));
     r = Save(db.dm, Alarm(), newInput(Alarm()), Now, {});
     EXPECT_EQ(r.outcome, SaveResult::Failed);
     EXPECT_FALSE(r.message.isEmpty());
@@ -409,11 +380,11 @@ TEST(TaskEditorSave, FailuresWriteNothingAndSayWhich)
 
 TEST(TaskEditorSave, AReadOnlyDatabaseSaysSoInsteadOfAskingToRetry)
 {
-    Db db;
+    TestDatabase db;
     const qint64 id = InsertTestTask(db.dm, TestTask{});
     // What SQLite answers for a file or folder the user cannot write (as root, permission
     // bits would not stop the write).
-    ASSERT_TRUE(QSqlQuery(db.db()).exec(QStringLiteral("pragma query_only = 1")));
+    ASSERT_TRUE(QSqlQuery(db.sql()).exec(QStringLiteral("pragma query_only = 1")));
     const QString want = S(u"任务数据库只读，无法保存：") + db.dir.databaseFile();
     EditorInput change = newInput(Alarm(), QStringLiteral("新名字"));
     change.windowTitle = Alarm().changeCaption();
@@ -427,13 +398,13 @@ TEST(TaskEditorSave, AReadOnlyDatabaseSaysSoInsteadOfAskingToRetry)
     EXPECT_EQ(db.field(id, "taskname").toString(), QStringLiteral("t"));
 
     // Writable again: the same save goes through.
-    ASSERT_TRUE(QSqlQuery(db.db()).exec(QStringLiteral("pragma query_only = 0")));
+    ASSERT_TRUE(QSqlQuery(db.sql()).exec(QStringLiteral("pragma query_only = 0")));
     EXPECT_TRUE(Save(db.dm, Alarm(), newInput(Alarm(), QStringLiteral("新任务")), Now, {}).saved());
 }
 
 TEST(TaskEditorSave, LunarSavesOnEveryDay)
 {
-    Db db;
+    TestDatabase db;
     // lunar 2-30 (30 Mar 2014) and the solar 29 Feb-less lunar 2-29 of another year
     QDate twoTwentyNine;
     for (QDate d(2013, 1, 1); d.year() == 2013 && !twoTwentyNine.isValid(); d = d.addDays(1))
@@ -456,7 +427,7 @@ TEST(TaskEditorSave, LunarSavesOnEveryDay)
 
 TEST(TaskEditorSave, AwkwardTextsAreStoredUnchanged)
 {
-    Db db;
+    TestDatabase db;
     const QString texts[] = {
         QStringLiteral("it's \"quoted\" ''"), QStringLiteral("back\\slash\\"), QStringLiteral("line1\nline2\r\nline3"),
         S(u"表情😀🎉"), QString(10000, QChar(u'长')), QStringLiteral("'); drop table Task; --"),
@@ -557,7 +528,7 @@ TEST(TaskEditorLunar, ADayNoSolarDateHasIsSavedAsItsNumbers)
     in.lunarDate = {shortYear, 2, 30, false};
     EXPECT_EQ(CheckLunarDate(in.lunarDate), EditorText::LunarDayMissing);
     EXPECT_EQ(LunarLabelText(in.lunarDate), EditorText::LunarDayMissing);
-    Db db;
+    TestDatabase db;
     EXPECT_EQ(Save(db.dm, Alarm(), in, QDateTime(QDate(2014, 1, 1), QTime(9, 0)), {}).message, EditorText::LunarDayMissing);
     in.lunarDate = {2014, 2, 30, false};
     in.repeat = 6;
