@@ -9,7 +9,7 @@
 #include "mainwindow/MainUnit.h"
 #include "platform/Clock.h"
 #include "scheduler/ActiveTaskList.h"
-#include "support/TestSupport.h"
+#include "support/TestContext.h"
 
 #include <QApplication>
 #include <QSqlDatabase>
@@ -32,15 +32,10 @@ QApplication &app()
 }
 
 // 10,000 tasks of one kind, all active, so the kind's tab holds every one of them.
-struct Table {
-    TestProgramDir dir;
-    TDataModule1 dm;
-    TActiveTaskList list;
+struct Table : TestContext {
     std::unique_ptr<TTaskGridModel> grid;
     explicit Table(int kindIndex)
     {
-        dm.ADOConnection1.setDatabaseFile(dir.databaseFile());
-        dm.ADOConnection1.Open();
         QSqlDatabase db = QSqlDatabase::database(dm.ADOConnection1.connectionName());
         db.transaction();
         for (int i = 0; i < 10000; ++i) {
@@ -62,7 +57,7 @@ struct Table {
     }
 };
 
-const QDateTime Now(QDate(2026, 12, 11), QTime(10, 30));
+const QDateTime Now = TestContextOptions().now;
 
 } // namespace
 
@@ -134,12 +129,7 @@ static void BM_OpenEditor10k(benchmark::State &state)
 {
     app();
     Table t(Vocab::TabAlarm);
-    FixedClock clock(Now);
-    TAppContext ctx;
-    ctx.clock = &clock;
-    ctx.data = &t.dm;
-    ctx.activeList = &t.list;
-    std::unique_ptr<TTaskEditorForm> editor(CreateTaskEditor(Vocab::TabAlarm, ctx, nullptr));
+    std::unique_ptr<TTaskEditorForm> editor(CreateTaskEditor(Vocab::TabAlarm, t.ctx, nullptr));
     for (auto _ : state) {
         editor->PrepareChange(TaskEditor::RecordFromRowSet(t.dm.ADOClock));
         editor->show();
@@ -169,39 +159,27 @@ BENCHMARK(BM_ListOnly10k)->Unit(benchmark::kMillisecond);
 static void BM_MainWindowSave10k(benchmark::State &state)
 {
     app();
-    TestProgramDir dir;
+    TestContext a({.now = Now, .openDatabase = false}); // the main window opens it
     {
         TDataModule1 seed;
-        seed.ADOConnection1.setDatabaseFile(dir.databaseFile());
-        seed.ADOConnection1.Open();
-        QSqlDatabase db = QSqlDatabase::database(seed.ADOConnection1.connectionName());
-        db.transaction();
-        for (int i = 0; i < 10000; ++i) {
+        OpenTestDatabase(seed, a.dir);
+        InsertTestTasks(seed, 10000, [](int i) {
             TestTask t;
             t.title = QStringLiteral("任务%1").arg(i);
             t.xhtype = QStringLiteral("3");
-            InsertTestTask(seed, t);
-        }
-        db.commit();
+            return t;
+        });
     }
-    FixedClock clock(Now);
-    TDataModule1 dm;
-    TActiveTaskList list;
-    TAppContext ctx;
-    ctx.vars = LoadMainVars(dir.path());
-    ctx.clock = &clock;
-    ctx.data = &dm;
-    ctx.activeList = &list;
-    TMainForm form(ctx);
+    TMainForm form(a.ctx);
     form.show();
     Child<QTabWidget>(form, "sPageControl1")->setCurrentWidget(Child<QWidget>(form, "sTabSheet3"));
     TTaskEditorForm *editor = form.editorForKind(1);
-    editor->PrepareChange(TaskEditor::RecordFromRowSet(dm.ADOClock));
+    editor->PrepareChange(TaskEditor::RecordFromRowSet(a.dm.ADOClock));
     editor->showMessage = [&](const QString &m) { state.SkipWithError(m.toUtf8().constData()); };
     for (auto _ : state) {
         editor->Button1Click();
         QApplication::processEvents();
     }
-    state.counters["rows"] = dm.ADOClock.RecordCount();
+    state.counters["rows"] = a.dm.ADOClock.RecordCount();
 }
 BENCHMARK(BM_MainWindowSave10k)->Unit(benchmark::kMillisecond);

@@ -6,30 +6,17 @@
 #include "platform/Clock.h"
 #include "platform/Shell.h"
 #include "scheduler/ActiveTaskList.h"
-#include "support/TestSupport.h"
+#include "support/TestContext.h"
 
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <gtest/gtest.h>
 
 namespace {
-struct Ctx {
-    TestProgramDir dir;
-    FixedClock clock{QDateTime(QDate(2026, 12, 13), QTime(8, 30, 10))}; // a Sunday
-    TDataModule1 dm;
-    TActiveTaskList list;
-    TAppContext ctx;
+struct Ctx : TestContext {
     QList<int> reloadedTabs; // the tabs the answers asked to reload
-    Ctx()
-    {
-        ctx.vars = LoadMainVars(dir.path());
-        ctx.clock = &clock;
-        ctx.data = &dm;
-        ctx.activeList = &list;
-        dm.ADOConnection1.setDatabaseFile(dir.databaseFile());
-        dm.ADOConnection1.Open();
-    }
-    Alerts::TAnswer note(Alerts::TAnswer a)
+    Ctx() : TestContext({.now = QDateTime(QDate(2026, 12, 13), QTime(8, 30, 10))}) {} // a Sunday
+    Alerts::TAnswer answered(Alerts::TAnswer a)
     {
         if (a.changedTab >= 0)
             reloadedTabs << a.changedTab;
@@ -98,11 +85,11 @@ TEST(ReminderDone, OneShotIsFinishedAndReloadedRecurringIsLeftAlone)
     sched.kind = QStringLiteral("日程");
     const QString once = c.add(sched);
 
-    EXPECT_TRUE(c.note(Alerts::FinishReminder(c.ctx, QStringLiteral("[闹钟]起床"), daily, QStringLiteral("3"))));
+    EXPECT_TRUE(c.answered(Alerts::FinishReminder(c.ctx, QStringLiteral("[闹钟]起床"), daily, QStringLiteral("3"))));
     EXPECT_EQ(c.count(QStringLiteral("stype='0'")), 2);
     EXPECT_TRUE(c.reloadedTabs.isEmpty());
 
-    EXPECT_TRUE(c.note(Alerts::FinishReminder(c.ctx, QStringLiteral("[日程]开会"), once, QStringLiteral("1"))));
+    EXPECT_TRUE(c.answered(Alerts::FinishReminder(c.ctx, QStringLiteral("[日程]开会"), once, QStringLiteral("1"))));
     EXPECT_EQ(c.field(QStringLiteral("select stype from Task where id=") + once), QStringLiteral("1"));
     EXPECT_FALSE(c.list.containsId(once));
     EXPECT_EQ(c.reloadedTabs, QList<int>{0});
@@ -118,7 +105,7 @@ TEST(ReminderPostpone, AWeekOnAOneShotAlarmReplacesItWithACopyThatShowsItsNewTim
     TestTask t = alarm("1");
     t.title = QStringLiteral("O'Brien 起床");
     const QString id = c.add(t);
-    ASSERT_TRUE(c.note(Alerts::PostponeReminder(c.ctx, QStringLiteral("[闹钟]O'Brien 起床"),
+    ASSERT_TRUE(c.answered(Alerts::PostponeReminder(c.ctx, QStringLiteral("[闹钟]O'Brien 起床"),
                                                 QStringLiteral("该起床了"), id, QStringLiteral("1"), 11)));
     EXPECT_EQ(c.reloadedTabs, QList<int>{1});
     EXPECT_EQ(c.field(QStringLiteral("select stype from Task where id=") + id), QStringLiteral("1"));
@@ -153,8 +140,8 @@ TEST(ReminderPostpone, AFailedInsertLeavesTheOriginalActive)
     Ctx c;
     const QString id = c.add(alarm("1"));
     c.failInserts();
-    EXPECT_FALSE(c.note(Alerts::PostponeReminder(c.ctx, QStringLiteral("[闹钟]起床"), QString(), id, QStringLiteral("1"), 0)));
-    EXPECT_FALSE(c.note(Alerts::PostponeShutdown(c.ctx, QStringLiteral("[关机]起床"), id, QStringLiteral("1"), 0)));
+    EXPECT_FALSE(c.answered(Alerts::PostponeReminder(c.ctx, QStringLiteral("[闹钟]起床"), QString(), id, QStringLiteral("1"), 0)));
+    EXPECT_FALSE(c.answered(Alerts::PostponeShutdown(c.ctx, QStringLiteral("[关机]起床"), id, QStringLiteral("1"), 0)));
     EXPECT_EQ(c.count(QStringLiteral("stype='0'")), 1);
     EXPECT_EQ(c.count(QStringLiteral("1=1")), 1);
     EXPECT_TRUE(c.reloadedTabs.isEmpty());
@@ -174,9 +161,9 @@ TEST(ShutdownActions, CancelFinishesOneShotPostponeCopiesWithoutContentRunUsesTh
     off.title = QStringLiteral("每晚");
     const QString daily = c.add(off);
 
-    EXPECT_TRUE(c.note(Alerts::FinishShutdown(c.ctx, daily, QStringLiteral("3"))));
+    EXPECT_TRUE(c.answered(Alerts::FinishShutdown(c.ctx, daily, QStringLiteral("3"))));
     EXPECT_EQ(c.count(QStringLiteral("stype='0'")), 2);
-    EXPECT_TRUE(c.note(Alerts::FinishShutdown(c.ctx, once, QStringLiteral("1"))));
+    EXPECT_TRUE(c.answered(Alerts::FinishShutdown(c.ctx, once, QStringLiteral("1"))));
     EXPECT_EQ(c.field(QStringLiteral("select stype from Task where id=") + once), QStringLiteral("1"));
     EXPECT_EQ(c.reloadedTabs, QList<int>{3});
 
@@ -186,29 +173,13 @@ TEST(ShutdownActions, CancelFinishesOneShotPostponeCopiesWithoutContentRunUsesTh
               QStringLiteral("每晚||2026-12-13 08:40:10|1"));
     EXPECT_EQ(c.field(QStringLiteral("select stype from Task where id=") + daily), QStringLiteral("0"));
 
-    struct RecShell : IShell {
-        QStringList calls;
-        void OpenWebAddress(const QString &) override {}
-        void OpenMailAddress(const QString &) override {}
-        void StartProgram(const QString &, const QString &) override {}
-        void RunShutdownScript(const QString &dir) override { calls << dir; }
-    } shell;
-    c.ctx.shell = &shell;
     Alerts::RunShutdown(c.ctx);
-    EXPECT_EQ(shell.calls, QStringList{c.dir.path()});
+    EXPECT_EQ(c.shell.calls, QStringList{"shutdown " + c.dir.path()});
 }
 
 TEST(MissedAnswers, DoneFinishesOneShotsOfEveryKindWithoutRunningThem)
 {
     Ctx c;
-    struct RecShell : IShell {
-        QStringList calls;
-        void OpenWebAddress(const QString &) override {}
-        void OpenMailAddress(const QString &) override {}
-        void StartProgram(const QString &f, const QString &) override { calls << f; }
-        void RunShutdownScript(const QString &dir) override { calls << dir; }
-    } shell;
-    c.ctx.shell = &shell;
     struct Case {
         const char16_t *kind;
         const char *code;
@@ -226,13 +197,13 @@ TEST(MissedAnswers, DoneFinishesOneShotsOfEveryKindWithoutRunningThem)
         const auto missed = Missed::Collect(c.list.rows(), c.clock.now().addSecs(-3600), c.clock.now());
         ASSERT_EQ(missed.size(), 1) << k.code;
         c.reloadedTabs.clear();
-        EXPECT_TRUE(c.note(Alerts::FinishMissed(c.ctx, missed[0])));
+        EXPECT_TRUE(c.answered(Alerts::FinishMissed(c.ctx, missed[0])));
         EXPECT_EQ(c.reloadedTabs, k.tab < 0 ? QList<int>{} : QList<int>{k.tab}) << k.code;
         EXPECT_EQ(c.field(QStringLiteral("select stype from Task where id=") + id), QString::fromLatin1(k.stype));
         c.field(QStringLiteral("update Task set stype='1' where id=") + id);
         c.list.AddMaingrid(c.dm);
     }
-    EXPECT_TRUE(shell.calls.isEmpty()); // nothing is started or shut down late
+    EXPECT_TRUE(c.shell.calls.isEmpty()); // nothing is started or shut down late
 }
 
 TEST(MissedAnswers, PostponeMakesAOneShotCopyOfTheSameKind)
@@ -259,7 +230,7 @@ TEST(MissedAnswers, PostponeMakesAOneShotCopyOfTheSameKind)
         const auto missed = Missed::Collect(c.list.rows(), c.clock.now().addSecs(-3600), c.clock.now());
         ASSERT_EQ(missed.size(), 1);
         c.reloadedTabs.clear();
-        EXPECT_EQ(bool(c.note(Alerts::PostponeMissed(c.ctx, missed[0], 0))), k.copy != nullptr);
+        EXPECT_EQ(bool(c.answered(Alerts::PostponeMissed(c.ctx, missed[0], 0))), k.copy != nullptr);
         EXPECT_EQ(c.field(QStringLiteral("select tasktype||'|'||taskname||'|'||ifnull(taskmemo,'')||'|'||tasktime||'|'||xhtype "
                                          "from Task where id>") + id),
                   k.copy ? QString::fromUtf8(k.copy) : QStringLiteral("<none>"));
@@ -272,22 +243,13 @@ TEST(MissedAnswers, PostponeMakesAOneShotCopyOfTheSameKind)
 
 TEST(AlertSound, StartsOnlyAnExistingFile)
 {
-    struct RecPlayer : IMediaPlayer {
-        QStringList calls;
-        QString file;
-        void Close() override { calls << "Close"; }
-        void setFileName(const QString &f) override { file = f, calls << "FileName"; }
-        QString FileName() const override { return file; }
-        void Open() override { calls << "Open"; }
-        void Play() override { calls << "Play"; }
-        TMPModes Mode() const override { return TMPModes::Stopped; }
-    } p;
+    FakePlayer p;
     TestProgramDir dir;
     Alerts::StartAlertSound(&p, dir.file(QStringLiteral("Music/none.wav")));
     Alerts::StartAlertSound(&p, dir.file(QStringLiteral("Music")));
     EXPECT_TRUE(p.calls.isEmpty());
     dir.writeFile(QStringLiteral("Music/a.wav"), "RIFF");
     Alerts::StartAlertSound(&p, dir.file(QStringLiteral("Music/a.wav")));
-    EXPECT_EQ(p.calls, (QStringList{"Close", "FileName", "Open", "Play"}));
-    EXPECT_EQ(p.file, dir.file(QStringLiteral("Music/a.wav")));
+    const QString a = dir.file(QStringLiteral("Music/a.wav"));
+    EXPECT_EQ(p.calls, (QStringList{"Close", "File " + a, "Open", "Play " + a}));
 }

@@ -9,7 +9,7 @@
 #include "platform/Clock.h"
 #include "platform/desktop/DesktopShell.h"
 #include "scheduler/ActiveTaskList.h"
-#include "support/TestSupport.h"
+#include "support/TestContext.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -29,56 +29,13 @@
 #include <gtest/gtest.h>
 
 namespace {
-struct FakePlayer : IMediaPlayer {
-    QStringList calls;
-    QString file;
-    bool stopped = false;
-    bool broken = false; // reports an error once asked to play
-    void Close() override { calls << QStringLiteral("Close"); }
-    void setFileName(const QString &f) override { file = f, calls << QStringLiteral("FileName"); }
-    QString FileName() const override { return file; }
-    void Open() override { calls << QStringLiteral("Open"); }
-    void Play() override { calls << QStringLiteral("Play"); }
-    TMPModes Mode() const override
-    {
-        return broken ? TMPModes::NotReady : stopped ? TMPModes::Stopped : TMPModes::Playing;
-    }
-};
-
-struct FakeShell : IShell {
-    QStringList calls;
-    void OpenWebAddress(const QString &) override {}
-    void OpenMailAddress(const QString &) override {}
-    void StartProgram(const QString &f, const QString &m) override { calls << QStringLiteral("start ") + f + QLatin1Char(' ') + m; }
-    void RunShutdownScript(const QString &dir) override { calls << QStringLiteral("shutdown ") + dir; }
-};
-
-struct App {
-    TestProgramDir dir;
-    FixedClock clock{QDateTime(QDate(2026, 12, 13), QTime(8, 30, 10))};
-    TDataModule1 dm;
-    TActiveTaskList list;
-    FakePlayer player;
-    FakeShell shell;
-    TAppContext ctx;
-    FakeTaskEditing editing;
-    FakeNoteKeeping note;
+struct App : TestContext {
     QStringList log;
-    App()
+    App() : TestContext({.now = QDateTime(QDate(2026, 12, 13), QTime(8, 30, 10))})
     {
         dir.writeFile(QStringLiteral("Music/defult.wav"), "RIFF");
         dir.writeFile(QStringLiteral("Music/Off.wav"), "RIFF");
-        ctx.vars = LoadMainVars(dir.path());
-        ctx.clock = &clock;
-        ctx.data = &dm;
-        ctx.activeList = &list;
-        ctx.MediaPlayer1 = &player;
-        ctx.shell = &shell;
-        ctx.taskEditing = &editing;
-        ctx.noteKeeping = &note;
         note.onSave = [this] { log << QStringLiteral("note"); };
-        dm.ADOConnection1.setDatabaseFile(dir.databaseFile());
-        dm.ADOConnection1.Open();
     }
     QString add(const char16_t *kind, const char16_t *title, const char *code)
     {
@@ -129,8 +86,8 @@ TEST(Reminder, IsFilledSoundsFirstAndDoneFinishesAOneShotTask)
         later([&, f] {
             EXPECT_TRUE(f->isVisible());
             EXPECT_EQ(QApplication::activeModalWidget(), f);
-            EXPECT_EQ(app.player.calls, (QStringList{"Close", "FileName", "Open", "Play"}));
-            EXPECT_EQ(app.player.file, app.dir.file(QStringLiteral("Music/defult.wav")));
+            EXPECT_EQ(app.player.ops(), (QStringList{"Close", "File", "Open", "Play"}));
+            EXPECT_EQ(app.player.FileName(), app.dir.file(QStringLiteral("Music/defult.wav")));
             EXPECT_EQ(f->windowTitle(), QStringLiteral("青雀日程助手提醒你"));
             EXPECT_EQ(f->size(), QSize(484, 338));
             EXPECT_EQ(f->sLabel1->text(), QStringLiteral("[日程]开会"));
@@ -293,9 +250,9 @@ TEST(Reminder, ItsSoundPlaysAgainUnlessTheSettingSaysOnce)
         QObject::connect(&d, &TAlertDispatch::reminderCreated, [&](THintForm *f) {
             later([&, f] {
                 app.player.calls.clear();
-                app.player.stopped = true; // the first pass has ended
+                app.player.end(); // the first pass has ended
                 f->Sound->Tick();
-                afterPass = app.player.calls;
+                afterPass = app.player.ops();
                 f->Button1->click();
             });
         });
@@ -361,7 +318,8 @@ TEST(Reminder, ASoundThatCannotPlayIsNamedUnderTheContent)
     };
     for (const Case &c : cases) {
         App app;
-        app.player.broken = c.broken;
+        if (c.broken)
+            app.player.fault = FakePlayer::Fault::OnPlay;
         if (!c.fileExists)
             QFile::remove(app.dir.file(QStringLiteral("Music/defult.wav")));
         const QString id = app.add(u"闹钟", u"起床", "3");
@@ -382,8 +340,9 @@ TEST(Reminder, ASoundThatCannotPlayIsNamedUnderTheContent)
                    QStringLiteral("3"), false);
         EXPECT_EQ(notice, c.notice) << c.name;
         EXPECT_EQ(text, QStringLiteral("（无法播放提醒声音）")) << c.name;
-        if (c.notice)
+        if (c.notice) {
             EXPECT_TRUE(below) << c.name;
+        }
     }
 }
 
@@ -406,20 +365,20 @@ TEST(ShutdownWarning, CountsDownReplaysTheSoundAndShutsDownWhenTheCountRunsOut)
     TOffHintForm *w = d.OffHintForm();
     QStringList lines;
     later([&] {
-        EXPECT_EQ(app.player.calls, (QStringList{"Close", "FileName", "Open", "Play"}));
-        EXPECT_EQ(app.player.file, app.dir.file(QStringLiteral("Music/Off.wav")));
+        EXPECT_EQ(app.player.ops(), (QStringList{"Close", "File", "Open", "Play"}));
+        EXPECT_EQ(app.player.FileName(), app.dir.file(QStringLiteral("Music/Off.wav")));
         EXPECT_EQ(w->size(), QSize(484, 263));
         EXPECT_EQ(w->sLabel1->text(), QStringLiteral("[关机]下班"));
         EXPECT_EQ(w->sLabel2->text(), QStringLiteral("阳历 每天 18:00:00"));
         EXPECT_NE(w->sLabel3->text(), QStringLiteral("内容"));
         EXPECT_TRUE(w->counting());
         app.player.calls.clear();
-        app.player.stopped = true;
+        app.player.held = IMediaPlayer::TMPModes::Stopped; // each pass is over by the next tick
         for (int i = 0; i < 61; ++i) {
             w->Timer1Timer();
             lines << w->sLabel3->text();
         }
-        EXPECT_EQ(app.player.calls.count(QStringLiteral("Play")), 61);
+        EXPECT_EQ(app.player.count(QStringLiteral("Play")), 61);
         EXPECT_TRUE(app.shell.calls.isEmpty());
         w->Timer1Timer();
     });
@@ -639,7 +598,7 @@ TEST(ShutdownWarning, NothingOpensOverACountingWarning)
         EXPECT_TRUE(created.isEmpty());
         EXPECT_EQ(d.waitingReminders(), 2);
         EXPECT_EQ(QApplication::activeModalWidget(), w);
-        EXPECT_EQ(app.player.file, app.dir.file(QStringLiteral("Music/Off.wav"))) << "the warning keeps its sound";
+        EXPECT_EQ(app.player.FileName(), app.dir.file(QStringLiteral("Music/Off.wav"))) << "the warning keeps its sound";
         w->Button1->click();
     });
     showWarning(d, off, "1");
@@ -671,7 +630,7 @@ TEST(Reminder, OneWindowPerTaskRefilledAndRaisedWhenItFallsDueAgain)
             EXPECT_EQ(raised, (QStringList{"阳历 每小时 09:00:00", "阳历 每小时 10:00:00"}));
             EXPECT_EQ(f->sLabel2->text(), QStringLiteral("阳历 每小时 10:00:00"));
             EXPECT_EQ(f->sLabel3->text(), QStringLiteral("站起来"));
-            EXPECT_EQ(app.player.calls.count(QStringLiteral("Play")), 2) << "the sound starts again";
+            EXPECT_EQ(app.player.count(QStringLiteral("Play")), 2) << "the sound starts again";
             EXPECT_TRUE(f->isVisible());
             d.showhint(QStringLiteral("[闹钟]喝水"), QStringLiteral("阳历"), QString(), QString(), other,
                        QStringLiteral("2"), false);

@@ -9,7 +9,7 @@
 #include "services/AppContext.h"
 #include "platform/Clock.h"
 #include "scheduler/ActiveTaskList.h"
-#include "support/TestSupport.h"
+#include "support/TestContext.h"
 
 #include <QApplication>
 #include <QDBusConnection>
@@ -65,16 +65,6 @@ private:
     QDBusConnection m_bus;
 };
 
-struct Player final : IMediaPlayer {
-    QString file;
-    void Close() override {}
-    void setFileName(const QString &f) override { file = f; }
-    QString FileName() const override { return file; }
-    void Open() override {}
-    void Play() override {}
-    TMPModes Mode() const override { return TMPModes::Playing; }
-};
-
 bool waitFor(const std::function<bool()> &cond)
 {
     QElapsedTimer t;
@@ -84,23 +74,8 @@ bool waitFor(const std::function<bool()> &cond)
     return cond();
 }
 
-struct App {
-    TestProgramDir dir;
-    FixedClock clock{QDateTime(QDate(2026, 12, 13), QTime(8, 30, 10))};
-    TDataModule1 dm;
-    TActiveTaskList list;
-    Player player;
-    TAppContext ctx;
-    App()
-    {
-        ctx.vars = LoadMainVars(dir.path());
-        ctx.clock = &clock;
-        ctx.data = &dm;
-        ctx.activeList = &list;
-        ctx.MediaPlayer1 = &player;
-        dm.ADOConnection1.setDatabaseFile(dir.databaseFile());
-        dm.ADOConnection1.Open();
-    }
+struct App : TestContext {
+    App() : TestContext({.now = QDateTime(QDate(2026, 12, 13), QTime(8, 30, 10))}) {}
     QString add(const char16_t *title)
     {
         TestTask t;

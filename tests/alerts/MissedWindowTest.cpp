@@ -7,7 +7,7 @@
 #include "platform/Shell.h"
 #include "scheduler/ActiveTaskList.h"
 #include "scheduler/Overdue.h"
-#include "support/TestSupport.h"
+#include "support/TestContext.h"
 
 #include <QApplication>
 #include <QColor>
@@ -24,38 +24,19 @@
 #include <gtest/gtest.h>
 
 namespace {
-struct RecordingShell : IShell {
-    QStringList calls;
-    void OpenWebAddress(const QString &) override {}
-    void OpenMailAddress(const QString &) override {}
-    void StartProgram(const QString &f, const QString &) override { calls << QStringLiteral("start ") + f; }
-    void RunShutdownScript(const QString &dir) override { calls << QStringLiteral("shutdown ") + dir; }
-};
-
 QDateTime at(int d, int h, int m, int s) { return QDateTime(QDate(2026, 12, d), QTime(h, m, s)); }
 
 // A main window over its own program folder; the clock stands at 2026-12-11 20:00:00.
-struct App {
-    TestProgramDir dir;
-    FixedClock clock{at(11, 20, 0, 0)};
-    TDataModule1 dm;
-    TActiveTaskList list;
-    RecordingShell shell;
-    TAppContext ctx;
-    FakeNoteKeeping note;
+struct App : TestContext {
     std::unique_ptr<TMainForm> form;
 
-    explicit App(const QString &lastWatched = QString())
+    explicit App(const QString &lastWatched = QString()) : TestContext({.now = at(11, 20, 0, 0), .openDatabase = false})
     {
-        if (!lastWatched.isEmpty())
+        if (!lastWatched.isEmpty()) {
             dir.writeFile(QStringLiteral("Config/MainConfig.ini"),
                           QByteArray("[System]\r\nLastWatched=") + lastWatched.toUtf8() + "\r\n");
-        ctx.vars = LoadMainVars(dir.path());
-        ctx.clock = &clock;
-        ctx.data = &dm;
-        ctx.activeList = &list;
-        ctx.shell = &shell;
-        ctx.noteKeeping = &note;
+            reloadVars();
+        }
         form = std::make_unique<TMainForm>(ctx);
         WireMainForm(ctx, *form);
         form->EndMessageLoop = [] {};

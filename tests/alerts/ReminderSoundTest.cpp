@@ -1,6 +1,7 @@
 #include "platform/MediaPlayer.h"
 #include "alerts/ReminderSound.h"
 #include "platform/Clock.h"
+#include "support/Fakes.h"
 #include "support/TestSupport.h"
 
 #include <QCoreApplication>
@@ -11,57 +12,12 @@ inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdS
 
 namespace {
 
-// Records every call and plays like the real one: open, playing, ended, closed.
-class RecordingPlayer final : public IMediaPlayer {
-public:
-    enum class Fault { None, OnPlay, AfterLoading };
-    QStringList calls;
-    QString file;
-    TMPModes mode = TMPModes::NotReady;
-    Fault fault = Fault::None;
-
-    void Close() override
-    {
-        calls << QStringLiteral("Close");
-        mode = TMPModes::NotReady;
-    }
-    void setFileName(const QString &f) override
-    {
-        file = f;
-        calls << QStringLiteral("File");
-    }
-    QString FileName() const override { return file; }
-    void Open() override
-    {
-        calls << QStringLiteral("Open");
-        mode = TMPModes::Open;
-    }
-    void Play() override
-    {
-        calls << QStringLiteral("Play");
-        mode = fault == Fault::OnPlay ? TMPModes::NotReady
-             : fault == Fault::AfterLoading ? TMPModes::Open
-                                             : TMPModes::Playing;
-    }
-    TMPModes Mode() const override { return mode; }
-
-    // The pass ends (or, for a file that cannot be decoded, loading gives up).
-    void end()
-    {
-        if (mode == TMPModes::Playing)
-            mode = TMPModes::Stopped;
-        else if (fault == Fault::AfterLoading && mode == TMPModes::Open)
-            mode = TMPModes::NotReady;
-    }
-    int plays() const { return int(calls.count(QStringLiteral("Play"))); }
-};
-
 const QStringList Started{QStringLiteral("Close"), QStringLiteral("File"), QStringLiteral("Open"), QStringLiteral("Play")};
 
 struct Bench {
     TestProgramDir dir;
     FixedClock clock{QDateTime(QDate(2026, 12, 11), QTime(8, 0))};
-    RecordingPlayer player;
+    FakePlayer player;
     QString file;
     Bench()
     {
@@ -84,8 +40,8 @@ TEST(ReminderSound, PlaysAgainEachTimeItEndsForFiveMinutesThenStops)
     Bench b;
     TReminderSound s(&b.player, &b.clock);
     s.Start(b.file, true);
-    EXPECT_EQ(b.player.calls, Started);
-    EXPECT_EQ(b.player.file, b.file);
+    EXPECT_EQ(b.player.ops(), Started);
+    EXPECT_EQ(b.player.FileName(), b.file);
 
     b.player.calls.clear();
     s.Tick(); // still playing: left alone
@@ -96,7 +52,7 @@ TEST(ReminderSound, PlaysAgainEachTimeItEndsForFiveMinutesThenStops)
         b.pass(s);
         ++passes;
     }
-    EXPECT_EQ(b.player.plays(), passes);
+    EXPECT_EQ(b.player.count(QStringLiteral("Play")), passes);
     EXPECT_TRUE(s.Active());
     EXPECT_FALSE(b.player.calls.contains(QStringLiteral("Close")));
 
@@ -133,7 +89,7 @@ TEST(ReminderSound, WithRepeatOffItPlaysOncePassAsBefore)
     s.Start(b.file, false);
     b.pass(s);
     b.pass(s);
-    EXPECT_EQ(b.player.plays(), 1);
+    EXPECT_EQ(b.player.count(QStringLiteral("Play")), 1);
     EXPECT_FALSE(s.Active());
     EXPECT_FALSE(s.CannotPlay());
 }
@@ -143,12 +99,12 @@ TEST(ReminderSound, ASoundThatCannotPlaySaysSoOnce)
     struct Case {
         const char *name;
         bool fileExists;
-        RecordingPlayer::Fault fault;
+        FakePlayer::Fault fault;
         QStringList calls; // up to the notice
     } cases[] = {
-        {"missing file", false, RecordingPlayer::Fault::None, {}},
-        {"error on play", true, RecordingPlayer::Fault::OnPlay, Started},
-        {"error after loading", true, RecordingPlayer::Fault::AfterLoading, Started},
+        {"missing file", false, FakePlayer::Fault::None, {}},
+        {"error on play", true, FakePlayer::Fault::OnPlay, Started},
+        {"error after loading", true, FakePlayer::Fault::AfterLoading, Started},
     };
     for (const Case &c : cases) {
         Bench b;
@@ -163,7 +119,7 @@ TEST(ReminderSound, ASoundThatCannotPlaySaysSoOnce)
         EXPECT_EQ(notices, 1) << c.name;
         EXPECT_TRUE(s.CannotPlay()) << c.name;
         EXPECT_FALSE(s.Active()) << c.name;
-        EXPECT_EQ(b.player.calls, c.calls) << c.name; // never tried again
+        EXPECT_EQ(b.player.ops(), c.calls) << c.name; // never tried again
     }
 }
 
@@ -179,13 +135,13 @@ TEST(ReminderSound, TheNewestReminderSoundsAndTheOlderOneTakesOverWhenItIsAnswer
     older.Tick();
     b.pass(newer);
     older.Tick();
-    EXPECT_EQ(b.player.plays(), 1); // only the newer one replays
+    EXPECT_EQ(b.player.count(QStringLiteral("Play")), 1); // only the newer one replays
 
     newer.Stop();
     EXPECT_EQ(b.player.calls.last(), QStringLiteral("Close"));
     b.player.calls.clear();
     older.Tick(); // still unanswered: it starts its sound again
-    EXPECT_EQ(b.player.calls, Started);
+    EXPECT_EQ(b.player.ops(), Started);
     EXPECT_FALSE(older.CannotPlay());
     EXPECT_TRUE(older.Active());
 
@@ -196,7 +152,7 @@ TEST(ReminderSound, TheNewestReminderSoundsAndTheOlderOneTakesOverWhenItIsAnswer
     older.Stop();
     EXPECT_TRUE(b.player.calls.isEmpty());
     b.pass(third);
-    EXPECT_EQ(b.player.calls, QStringList{QStringLiteral("Play")});
+    EXPECT_EQ(b.player.calls, QStringList{QStringLiteral("Play ") + b.file});
 }
 
 TEST(ReminderSound, ThePlayerTakenOrClosedByOthersIsTakenBack)
@@ -217,15 +173,15 @@ TEST(ReminderSound, ThePlayerTakenOrClosedByOthersIsTakenBack)
     b.player.Close();
     b.player.calls.clear();
     s.Tick();
-    EXPECT_EQ(b.player.calls, Started);
-    EXPECT_EQ(b.player.file, b.file);
+    EXPECT_EQ(b.player.ops(), Started);
+    EXPECT_EQ(b.player.FileName(), b.file);
 
     // Closed under it after it was heard: not a fault, it starts again.
     b.pass(s);
     b.player.Close();
     b.player.calls.clear();
     s.Tick();
-    EXPECT_EQ(b.player.calls, Started);
+    EXPECT_EQ(b.player.ops(), Started);
     EXPECT_FALSE(s.CannotPlay());
 }
 

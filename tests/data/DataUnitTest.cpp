@@ -1,6 +1,7 @@
 #include "data/DataUnit.h"
 #include "data/TaskVocabulary.h"
-#include "support/TestSupport.h"
+#include "support/ModelCheck.h"
+#include "support/TestContext.h"
 
 #include <QFile>
 #include <QSqlDatabase>
@@ -8,14 +9,8 @@
 #include <gtest/gtest.h>
 
 namespace {
-struct Db {
-    TestProgramDir dir;
-    TDataModule1 dm;
-    Db()
-    {
-        dm.ADOConnection1.setDatabaseFile(dir.databaseFile());
-        dm.ADOConnection1.Open();
-    }
+// Set-up and reading through the module's own queries.
+struct ModuleDb : TestDatabase {
     void exec(const QString &sql)
     {
         dm.ADO1.Close();
@@ -34,7 +29,7 @@ struct Db {
 
 TEST(DataUnit, HostileValuesAreStoredUnchangedAndChangeNothingElse)
 {
-    Db db;
+    ModuleDb db;
     TestTask other;
     other.title = QStringLiteral("other");
     InsertTestTask(db.dm, other);
@@ -66,7 +61,7 @@ TEST(DataUnit, HostileValuesAreStoredUnchangedAndChangeNothingElse)
 
 TEST(DataUnit, UpdateReactivatesAndShutdownHasNoContent)
 {
-    Db db;
+    ModuleDb db;
     TestTask t;
     t.kind = Vocab::KindShutdown;
     t.stype = QStringLiteral("1");
@@ -86,7 +81,7 @@ TEST(DataUnit, UpdateReactivatesAndShutdownHasNoContent)
 
 TEST(DataUnit, TabRowSetListsOneKindAndStateNewestFirstAndDeletes)
 {
-    Db db;
+    ModuleDb db;
     TestTask t;
     t.stype = QStringLiteral("1");
     t.title = QStringLiteral("a");
@@ -101,6 +96,7 @@ TEST(DataUnit, TabRowSetListsOneKindAndStateNewestFirstAndDeletes)
     InsertTestTask(db.dm, t);
 
     TRowSet &rs = db.dm.ADOClock;
+    ModelCheck check(&rs);
     rs.SetSQL(Statements::TabList(1, Vocab::TabAlarm));
     rs.Open();
     ASSERT_EQ(rs.RecordCount(), 2);
@@ -151,7 +147,7 @@ TEST(DataUnit, UnusableDatabaseFilesLeaveTheConnectionClosed)
 
 TEST(DataUnit, LockedDatabaseFailsQuicklyAndTransactionsRollBack)
 {
-    Db db;
+    ModuleDb db;
     {
         // Another process (here: another connection) holds an exclusive lock.
         QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("locker"));

@@ -110,8 +110,9 @@ TEST(TaskEditorForm, EachKindHasItsRows)
         EXPECT_EQ(f->windowTitle(), S(c.newTitle));
         // every control lies inside the client area
         for (QWidget *w : f->findChildren<QWidget *>())
-            if (!w->isHidden() && w->parentWidget() == f)
+            if (!w->isHidden() && w->parentWidget() == f) {
                 EXPECT_TRUE(QRect(QPoint(0, 0), c.size).contains(w->geometry())) << w->objectName().toStdString();
+            }
     }
     Editor exe(Vocab::TabProgram);
     EXPECT_EQ(child<QRadioButton>(exe.form.get(), "sRadioButton7")->text(), S(u"常规"));
@@ -218,8 +219,8 @@ TEST(TaskEditorForm, SoundRowShowsPicksAndPreviews)
         } else {
             EXPECT_TRUE(e.waves.isEmpty());
             EXPECT_EQ(e.app.player.calls,
-                      (QStringList{QStringLiteral("Close"), QStringLiteral("FileName=") + picked, QStringLiteral("Open"),
-                                   QStringLiteral("Play")}));
+                      (QStringList{QStringLiteral("Close"), QStringLiteral("File ") + picked, QStringLiteral("Open"),
+                                   QStringLiteral("Play ") + picked}));
         }
         // A missing file plays nothing.
         e.app.player.calls.clear();

@@ -2,7 +2,7 @@
 #include "data/DataUnit.h"
 #include "data/TaskVocabulary.h"
 #include "editors/TaskEditorLogic.h"
-#include "support/TestSupport.h"
+#include "support/TestContext.h"
 
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -15,38 +15,6 @@ using namespace TaskEditor;
 namespace {
 
 QString S(const char16_t *s) { return QString::fromUtf16(s); }
-
-struct Db {
-    TestProgramDir dir;
-    TDataModule1 dm;
-    Db()
-    {
-        dm.ADOConnection1.setDatabaseFile(dir.databaseFile());
-        dm.ADOConnection1.Open();
-    }
-    QSqlDatabase db() { return QSqlDatabase::database(dm.ADOConnection1.connectionName(), false); }
-    int count(const QString &where = QStringLiteral("1=1"))
-    {
-        QSqlQuery q(db());
-        q.exec(QStringLiteral("select count(*) from Task where ") + where);
-        q.next();
-        return q.value(0).toInt();
-    }
-    // column -> value of the one row with this id
-    QVariant field(qint64 id, const char *column)
-    {
-        QSqlQuery q(db());
-        q.exec(QStringLiteral("select %1 from Task where id=%2").arg(QString::fromLatin1(column)).arg(id));
-        return q.next() ? q.value(0) : QVariant();
-    }
-    qint64 lastId()
-    {
-        QSqlQuery q(db());
-        q.exec(QStringLiteral("select max(id) from Task"));
-        q.next();
-        return q.value(0).toLongLong();
-    }
-};
 
 const EditorKind &kindOf(int index) { return *EditorKinds::forIndex(index); }
 const EditorKind &Alarm() { return kindOf(Vocab::TabAlarm); }
@@ -213,9 +181,10 @@ TEST(TaskEditorLunar, DatesThatCannotBeSavedAndTheLabel)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.picked.toString(Qt::ISODate).toStdString());
         EXPECT_EQ(DateLabelText(c.lunar, c.picked), S(c.label));
-        if (c.lunar)
+        if (c.lunar) {
             EXPECT_EQ(CheckLunarDate(c.picked).value_or(QStringLiteral("<passes>")),
                       c.check ? S(c.check) : QStringLiteral("<passes>"));
+        }
     }
 }
 
@@ -234,7 +203,7 @@ TEST(TaskEditorSave, LunarDay30OfAShortMonthIsRefusedOnceButKeptMonthlyAndYearly
         {6, QDate(2014, 1, 31), u"该农历日期不存在"},
         {1, QDate(2014, 2, 28), nullptr},
     };
-    Db db;
+    TestDatabase db;
     int saved = 0;
     for (const Case &c : cases) {
         SCOPED_TRACE(c.repeat);
@@ -251,7 +220,7 @@ TEST(TaskEditorSave, LunarDay30OfAShortMonthIsRefusedOnceButKeptMonthlyAndYearly
 
 TEST(TaskEditorSave, ChecksInOrderWithTheirMessages)
 {
-    Db db;
+    TestDatabase db;
     int reloads = 0;
     SaveHooks hooks{[&] { ++reloads; }, [&] { ++reloads; }};
 
@@ -283,7 +252,7 @@ TEST(TaskEditorSave, ChecksInOrderWithTheirMessages)
 
 TEST(TaskEditorSave, InsertWritesEachKindsColumns)
 {
-    Db db;
+    TestDatabase db;
     for (const EditorKind *k = EditorKinds::begin(); k != EditorKinds::end(); ++k) {
         EditorInput in = newInput(*k, QStringLiteral("同名"));
         in.repeat = 5;
@@ -304,18 +273,20 @@ TEST(TaskEditorSave, InsertWritesEachKindsColumns)
         const bool program = k->content == EditorContentRow::ProgramPath;
         const bool shutdown = k->content == EditorContentRow::None;
         EXPECT_EQ(db.field(id, "taskmemo").isNull(), shutdown) << k->className;
-        if (!shutdown)
+        if (!shutdown) {
             EXPECT_EQ(db.field(id, "taskmemo").toString(), S(u"内容"));
+        }
         EXPECT_EQ(db.field(id, "Exetype").isNull(), !program) << k->className;
-        if (program)
+        if (program) {
             EXPECT_EQ(db.field(id, "Exetype").toString(), QStringLiteral("2"));
+        }
     }
     EXPECT_EQ(db.count(), 5);
 }
 
 TEST(TaskEditorSave, DuplicateTitleIsRefusedAmongActiveTasksOfTheKindOnly)
 {
-    Db db;
+    TestDatabase db;
     for (const EditorKind *k = EditorKinds::begin(); k != EditorKinds::end(); ++k) {
         TestTask active;
         active.kind = k->kind();
@@ -349,7 +320,7 @@ TEST(TaskEditorSave, DuplicateTitleIsRefusedAmongActiveTasksOfTheKindOnly)
 
 TEST(TaskEditorSave, ChangeUpdatesAndReactivates)
 {
-    Db db;
+    TestDatabase db;
     struct Case {
         int kind;
         QString memoAfter;    // what taskmemo reads after the change
@@ -391,7 +362,7 @@ TEST(TaskEditorSave, ChangeUpdatesAndReactivates)
 
 TEST(TaskEditorSave, FailuresWriteNothingAndSayWhich)
 {
-    Db db;
+    TestDatabase db;
     // A reload that fails takes the write back with it.
     int afterRollback = 0;
     bool failReload = true;
@@ -420,7 +391,7 @@ TEST(TaskEditorSave, FailuresWriteNothingAndSayWhich)
     EXPECT_EQ(db.field(id, "taskname").toString(), QStringLiteral("t"));
 
     // The duplicate check itself failing ends the save with its error.
-    QSqlQuery(db.db()).exec(QStringLiteral("alter table Task rename to Gone"));
+    QSqlQuery(db.sql()).exec(QStringLiteral("alter table Task rename to Gone"));
     r = Save(db.dm, Alarm(), newInput(Alarm()), Now, {});
     EXPECT_EQ(r.outcome, SaveResult::Failed);
     EXPECT_FALSE(r.message.isEmpty());
@@ -430,11 +401,11 @@ TEST(TaskEditorSave, FailuresWriteNothingAndSayWhich)
 
 TEST(TaskEditorSave, AReadOnlyDatabaseSaysSoInsteadOfAskingToRetry)
 {
-    Db db;
+    TestDatabase db;
     const qint64 id = InsertTestTask(db.dm, TestTask{});
     // What SQLite answers for a file or folder the user cannot write (as root, permission
     // bits would not stop the write).
-    ASSERT_TRUE(QSqlQuery(db.db()).exec(QStringLiteral("pragma query_only = 1")));
+    ASSERT_TRUE(QSqlQuery(db.sql()).exec(QStringLiteral("pragma query_only = 1")));
     const QString want = S(u"任务数据库只读，无法保存：") + db.dir.databaseFile();
     EditorInput change = newInput(Alarm(), QStringLiteral("新名字"));
     change.windowTitle = Alarm().changeCaption();
@@ -448,13 +419,13 @@ TEST(TaskEditorSave, AReadOnlyDatabaseSaysSoInsteadOfAskingToRetry)
     EXPECT_EQ(db.field(id, "taskname").toString(), QStringLiteral("t"));
 
     // Writable again: the same save goes through.
-    ASSERT_TRUE(QSqlQuery(db.db()).exec(QStringLiteral("pragma query_only = 0")));
+    ASSERT_TRUE(QSqlQuery(db.sql()).exec(QStringLiteral("pragma query_only = 0")));
     EXPECT_TRUE(Save(db.dm, Alarm(), newInput(Alarm(), QStringLiteral("新任务")), Now, {}).saved());
 }
 
 TEST(TaskEditorSave, LunarSavesOnEveryDay)
 {
-    Db db;
+    TestDatabase db;
     // lunar 2-30 (30 Mar 2014) and the solar 29 Feb-less lunar 2-29 of another year
     QDate twoTwentyNine;
     for (QDate d(2013, 1, 1); d.year() == 2013 && !twoTwentyNine.isValid(); d = d.addDays(1))
@@ -477,7 +448,7 @@ TEST(TaskEditorSave, LunarSavesOnEveryDay)
 
 TEST(TaskEditorSave, AwkwardTextsAreStoredUnchanged)
 {
-    Db db;
+    TestDatabase db;
     const QString texts[] = {
         QStringLiteral("it's \"quoted\" ''"), QStringLiteral("back\\slash\\"), QStringLiteral("line1\nline2\r\nline3"),
         S(u"表情😀🎉"), QString(10000, QChar(u'长')), QStringLiteral("'); drop table Task; --"),
@@ -578,7 +549,7 @@ TEST(TaskEditorLunar, ADayNoSolarDateHasIsSavedAsItsNumbers)
     in.lunarDate = {shortYear, 2, 30, false};
     EXPECT_EQ(CheckLunarDate(in.lunarDate), EditorText::LunarDayMissing);
     EXPECT_EQ(LunarLabelText(in.lunarDate), EditorText::LunarDayMissing);
-    Db db;
+    TestDatabase db;
     in.repeat = 1;
     EXPECT_EQ(Save(db.dm, Alarm(), in, QDateTime(QDate(2014, 1, 1), QTime(9, 0)), {}).message, EditorText::LunarDayMissing);
     in.repeat = 6; // yearly: falls due on that month's last day in such years
@@ -647,7 +618,7 @@ TEST(TaskEditorLunar, LeapMonthPicks)
     EXPECT_FALSE(CheckOneTime(in, QDateTime(QDate(2020, 5, 10), QTime(9, 0))));
     EXPECT_EQ(CheckOneTime(in, QDateTime(QDate(2020, 6, 6), QTime(9, 0))), EditorText::TimePassed);
 
-    Db db;
+    TestDatabase db;
     ASSERT_TRUE(Save(db.dm, Alarm(), in, QDateTime(QDate(2020, 5, 10), QTime(9, 0)), {}).saved());
     EXPECT_EQ(db.field(db.lastId(), "taskdate").toString(), QStringLiteral("2020-04L-15"));
     EXPECT_EQ(db.field(db.lastId(), "tasktime").toString(), QStringLiteral("2020-04L-15 08:00:00"));

@@ -2,26 +2,15 @@
 #include "data/TaskStatements.h"
 #include "data/TaskVocabulary.h"
 #include "editors/TaskGridModel.h"
-#include "support/TestSupport.h"
+#include "support/ModelCheck.h"
+#include "support/TestContext.h"
 
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
-namespace {
-struct Db {
-    TestProgramDir dir;
-    TDataModule1 dm;
-    Db()
-    {
-        dm.ADOConnection1.setDatabaseFile(dir.databaseFile());
-        dm.ADOConnection1.Open();
-    }
-};
-} // namespace
-
 TEST(TaskGridModel, ShowsTheChosenFieldsUnderTheirHeaders)
 {
-    Db db;
+    TestDatabase db;
     TestTask a;
     a.kind = QStringLiteral("计时");
     a.title = QStringLiteral("第一");
@@ -30,10 +19,13 @@ TEST(TaskGridModel, ShowsTheChosenFieldsUnderTheirHeaders)
     InsertTestTask(db.dm, a);
     a.title = QStringLiteral("第二");
     const qint64 second = InsertTestTask(db.dm, a);
+    ModelCheck rows(&db.dm.ADOTime); // the row set under the grid, through its reload and close
     db.dm.ADOTime.SetSQL(Statements::TabList(0, Vocab::TabCountdown));
     db.dm.ADOTime.Open();
 
     TTaskGridModel m(db.dm.ADOTime, TTaskGridModel::CountdownColumns());
+
+    ModelCheck check(&m);
     const char16_t *headers[] = {u"任务名称", u"到期时间", u"时间类型", u"剩余时间"};
     ASSERT_EQ(m.columnCount(), 8);
     for (int c = 0; c < 4; ++c) {
@@ -69,8 +61,9 @@ TEST(TaskGridModel, ShowsTheChosenFieldsUnderTheirHeaders)
 
 TEST(TaskGridModel, TaskColumnsHaveNoTextColumn)
 {
-    Db db;
+    TestDatabase db;
     TTaskGridModel m(db.dm.ADOClock, TTaskGridModel::TaskColumns());
+    ModelCheck check(&m);
     EXPECT_EQ(m.columnCount(), 3);
     EXPECT_EQ(m.textColumn(), -1);
     EXPECT_EQ(m.rowCount(), 0);
@@ -83,7 +76,7 @@ TEST(TaskGridModel, TaskColumnsHaveNoTextColumn)
 
 TEST(TaskGridModel, DirectionControlsInStoredTextsAreNotShown)
 {
-    Db db;
+    TestDatabase db;
     TestTask a;
     a.title = QString::fromUtf16(u"\u202Eevil");
     a.memo = a.title;
@@ -91,6 +84,7 @@ TEST(TaskGridModel, DirectionControlsInStoredTextsAreNotShown)
     db.dm.ADOClock.SetSQL(Statements::TabList(0, Vocab::TabAlarm));
     db.dm.ADOClock.Open();
     TTaskGridModel m(db.dm.ADOClock, TTaskGridModel::TaskColumns());
+    ModelCheck check(&m);
     EXPECT_EQ(m.index(0, 0).data().toString(), QStringLiteral("evil"));
     // the row set, which the editors read, keeps what was stored
     EXPECT_EQ(db.dm.ADOClock.FieldAsString(0, QStringLiteral("taskname")), a.title);

@@ -5,7 +5,7 @@
 #include "info/WebLabel.h"
 #include "services/AppContext.h"
 #include "platform/Shell.h"
-#include "support/TestSupport.h"
+#include "support/TestContext.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -17,34 +17,13 @@
 #include <gtest/gtest.h>
 
 namespace {
-class RecordingShell final : public IShell {
-public:
-    QStringList calls;
-    bool browser = true; // whether a web browser takes the addresses
-    void OpenWebAddress(const QString &a) override { calls << QStringLiteral("web ") + a; }
-    bool TryOpenWebAddress(const QString &a) override
-    {
-        if (browser)
-            OpenWebAddress(a);
-        return browser;
-    }
-    void OpenMailAddress(const QString &a) override { calls << QStringLiteral("mail ") + a; }
-    void StartProgram(const QString &, const QString &) override {}
-    void RunShutdownScript(const QString &) override {}
-};
-
-struct Ctx {
-    TestProgramDir dir;
-    RecordingShell shell;
-    TAppContext ctx;
+struct Ctx : TestContext {
     Ctx()
     {
-        ctx.vars = LoadMainVars(dir.path());
         ctx.vars.HomePageUrl = QStringLiteral("http://home.example");
         ctx.vars.SupportMail = QStringLiteral("help@example.cn");
         ctx.vars.FeedbackPageUrl = QStringLiteral("http://feedback.example");
         ctx.vars.SecondMail = QStringLiteral("biz@example.cn");
-        ctx.shell = &shell;
     }
 };
 

@@ -12,7 +12,7 @@
 #include "platform/Clock.h"
 #include "platform/Shell.h"
 #include "scheduler/ActiveTaskList.h"
-#include "support/TestSupport.h"
+#include "support/TestContext.h"
 
 #include <QApplication>
 #include <QDir>
@@ -27,20 +27,8 @@ const QString kProgramPath = QStringLiteral("/corvinaupdate/") + ProgramFileName
 const QString kTitle = QStringLiteral("青雀日程助手");
 const QByteArray kOldProgram = "old program 3.25";
 
-class NullShell final : public IShell {
-public:
-    void OpenWebAddress(const QString &) override {}
-    void OpenMailAddress(const QString &) override {}
-    void StartProgram(const QString &, const QString &) override {}
-    void RunShutdownScript(const QString &) override {}
-};
-
-struct Rig {
-    TestProgramDir dir;
+struct Rig : TestContext {
     TestHttpServer server;
-    FixedClock clock{QDateTime(QDate(2026, 12, 11), QTime(8, 0))};
-    NullShell shell;
-    TAppContext ctx;
     QByteArray pk, sk;
     QStringList informed; // every plain message, as "title|text"
     QStringList asked;    // every question
@@ -49,12 +37,10 @@ struct Rig {
     std::unique_ptr<TInfoUnit> info;
 
     explicit Rig(const QString &versionText = QStringLiteral("3.25"))
+        : TestContext({.now = QDateTime(QDate(2026, 12, 11), QTime(8, 0))})
     {
-        ctx.vars = LoadMainVars(dir.path());
         ctx.vars.VersionText = versionText;
         ctx.vars.StartupShown = true; // the main window is up: a check is the user's 检查更新
-        ctx.clock = &clock;
-        ctx.shell = &shell;
         std::tie(pk, sk) = KeyPairFromSeed(RandomSeed());
         TMessageSeam seam;
         seam.Inform = [this](QWidget *, const QString &title, const QString &text) {
@@ -483,11 +469,9 @@ TEST(UpdateCheck, ExpiredOrReplayedDescriptionsAreRefused)
 TEST(UpdateCheck, PlainHttpIsRefusedExceptOnThisMachine)
 {
     Rig rig;
-    TAppContext other;
-    other.vars = rig.ctx.vars;
-    other.clock = rig.ctx.clock;
-    other.shell = rig.ctx.shell;
-    EXPECT_EQ(TInfoUnit(other, nullptr, {}, nullptr).AutoUpgraderPro1().InfoFileURL.scheme(), QStringLiteral("https"));
+    TestContext other;
+    other.ctx.vars = rig.ctx.vars;
+    EXPECT_EQ(TInfoUnit(other.ctx, nullptr, {}, nullptr).AutoUpgraderPro1().InfoFileURL.scheme(), QStringLiteral("https"));
     rig.upgrader().InfoFileURL = QUrl(QStringLiteral("http://update.corvinasoft.invalid/corvinaupdate/AutoUpdater.inf"));
     ASSERT_TRUE(rig.check());
     EXPECT_EQ(rig.informed, QStringList{QStringLiteral("程序更新|") + UpgradeText::InsecureAddress()});

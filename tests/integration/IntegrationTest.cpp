@@ -21,7 +21,7 @@
 #include "config/FontConfig.h"
 #include "config/SystemSettings.h"
 #include "webpanels/AlertStrip.h"
-#include "support/TestSupport.h"
+#include "support/TestContext.h"
 
 #include <QAction>
 #include <QApplication>
@@ -46,43 +46,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-// Records what the program asks of the shell; the shutdown also notes what the
-// note's file held at that moment.
-struct RecordingShell final : IShell {
-    QString programDir;
-    QStringList calls;
-    QStringList noteAtShutdown;
-    void OpenWebAddress(const QString &a) override { calls << QStringLiteral("web ") + a; }
-    void OpenMailAddress(const QString &a) override { calls << QStringLiteral("mail ") + a; }
-    void StartProgram(const QString &f, const QString &m) override
-    {
-        calls << QStringLiteral("start ") + f + QLatin1Char(' ') + m;
-    }
-    void RunShutdownScript(const QString &dir) override
-    {
-        calls << QStringLiteral("shutdown ") + dir;
-        noteAtShutdown << ReadTodayText(programDir).text;
-    }
-    int count(const QString &prefix) const
-    {
-        int n = 0;
-        for (const QString &c : calls)
-            n += c.startsWith(prefix);
-        return n;
-    }
-};
-
-struct RecordingPlayer final : IMediaPlayer {
-    QString file;
-    QStringList calls;
-    void Close() override { calls << QStringLiteral("Close"); }
-    void setFileName(const QString &f) override { file = f; }
-    QString FileName() const override { return file; }
-    void Open() override { calls << QStringLiteral("Open"); }
-    void Play() override { calls << QStringLiteral("Play"); }
-    TMPModes Mode() const override { return TMPModes::Playing; }
-};
 
 // Steps run from inside the modal loops of one test; everything still pending is
 // dropped with it, and a window a failed step left open is closed so the test ends.
@@ -137,23 +100,18 @@ void settle()
 }
 
 // The program as the start-up builds it, on a temporary program folder, a fixed
-// clock, a recording shell and recording sound players. An installed one keeps its
-// data in a temporary per-user data folder, as a package install does.
-struct Program {
-    TestProgramDir dir;
+// clock, the fake shell and sound players. An installed one keeps its data in a
+// temporary per-user data folder, as a package install does.
+struct Program : TestContext {
     QTemporaryDir home; // HOME, XDG_DATA_HOME and XDG_CONFIG_HOME of an installed program
     QString dataDir;
-    FixedClock clock{QDateTime(QDate(2026, 12, 11), QTime(8, 0, 0))};
-    RecordingShell shell;
-    RecordingPlayer player1, player2;
-    TDataModule1 dm;
-    TActiveTaskList list;
-    TAppContext ctx;
+    QStringList noteAtShutdown; // what the note's file held each time the shutdown script ran
     std::unique_ptr<TMainForm> main;
-    std::unique_ptr<TTodayForm> note;
+    std::unique_ptr<TTodayForm> noteForm;
     int loopsEnded = 0;
 
     explicit Program(const QVector<TestTask> &tasks = {}, bool installed = false, bool webPanels = false)
+        : TestContext({.now = QDateTime(QDate(2026, 12, 11), QTime(8, 0, 0)), .openDatabase = false})
     {
         dir.writeFile(QStringLiteral("Music/defult.wav"), "RIFF");
         dir.writeFile(QStringLiteral("Music/Off.wav"), "RIFF");
@@ -165,7 +123,7 @@ struct Program {
             qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/config")).toUtf8());
             dataDir = DataFolder::Decide(dir.path()).dir;
         }
-        shell.programDir = dataDir;
+        shell.onShutdown = [this](const QString &) { noteAtShutdown << ReadTodayText(dataDir).text; };
         // The tasks are there before the program starts, as on a real start.
         dm.ADOConnection1.setDatabaseFile(TDataModule1::DatabasePath(dataDir));
         dm.ADOConnection1.Open();
@@ -173,17 +131,11 @@ struct Program {
             InsertTestTask(dm, t);
 
         ctx.vars = LoadMainVars(dir.path(), dataDir);
-        ctx.clock = &clock;
-        ctx.data = &dm;
-        ctx.activeList = &list;
-        ctx.shell = &shell;
-        ctx.MediaPlayer1 = &player1;
-        ctx.MediaPlayer2 = &player2;
         ctx.WebPanelsOn = webPanels;
         main = std::make_unique<TMainForm>(ctx);
-        note = std::make_unique<TTodayForm>(ctx);
+        noteForm = std::make_unique<TTodayForm>(ctx);
         WireMainForm(ctx, *main);
-        WireNote(ctx, *note);
+        WireNote(ctx, *noteForm);
         main->TrayAvailable = [] { return true; };
         main->EndMessageLoop = [this] { ++loopsEnded; };
         main->show(); // shows the note, which reads its file
@@ -192,7 +144,7 @@ struct Program {
     ~Program()
     {
         // the windows go before the data and the list they look at
-        note.reset();
+        noteForm.reset();
         main.reset();
     }
 
@@ -318,8 +270,8 @@ TEST(Integration, ShutdownWarningRunOutSavesTheNoteThenRunsTheScriptOnceAndFinis
     ModalDriver drive;
     const QString id = p.idOf(QStringLiteral("下班关机"));
     ASSERT_EQ(Program::shownTitles(p.main->tab(3)->model()), (QStringList{"下班关机"}));
-    ASSERT_TRUE(p.note->isVisible());
-    p.note->Memo1->setPlainText(QStringLiteral("交周报\n买菜"));
+    ASSERT_TRUE(p.noteForm->isVisible());
+    p.noteForm->Memo1->setPlainText(QStringLiteral("交周报\n买菜"));
 
     TOffHintForm *off = p.main->offHintForm();
     bool warned = false;
@@ -346,7 +298,7 @@ TEST(Integration, ShutdownWarningRunOutSavesTheNoteThenRunsTheScriptOnceAndFinis
     EXPECT_FALSE(off->isVisible());
     ASSERT_EQ(p.shell.count(QStringLiteral("shutdown")), 1);
     EXPECT_EQ(p.shell.calls.last(), QStringLiteral("shutdown ") + p.dir.path());
-    EXPECT_EQ(p.shell.noteAtShutdown, (QStringList{"交周报\n买菜"})) << "the note is saved before the script";
+    EXPECT_EQ(p.noteAtShutdown, (QStringList{"交周报\n买菜"})) << "the note is saved before the script";
     EXPECT_FALSE(QFile::exists(p.dir.shutdownMarker()));
     EXPECT_EQ(p.field(id, "stype"), QStringLiteral("1"));
     EXPECT_TRUE(p.activeLabels().isEmpty());
@@ -549,7 +501,7 @@ TEST(Integration, WarningClosedByItsCloseBoxCancelsAndTheWaitingOneCountsItsOwnM
     Program p({task(u"关机", u"甲", "08:00:01"), task(u"关机", u"乙", "08:00:02")});
     ModalDriver drive;
     TOffHintForm *off = p.main->offHintForm();
-    p.note->Memo1->setPlainText(QStringLiteral("记得锁门"));
+    p.noteForm->Memo1->setPlainText(QStringLiteral("记得锁门"));
 
     QString second;
     drive.whenModal<TOffHintForm>([&](TOffHintForm *w) {
@@ -575,7 +527,7 @@ TEST(Integration, WarningClosedByItsCloseBoxCancelsAndTheWaitingOneCountsItsOwnM
     ASSERT_TRUE(waitFor([&] { return !second.isEmpty() && !off->isVisible(); }));
     EXPECT_EQ(second, QStringLiteral("[关机]乙"));
     ASSERT_EQ(p.shell.count(QStringLiteral("shutdown")), 1) << "only the warning that ran out shuts down";
-    EXPECT_EQ(p.shell.noteAtShutdown, (QStringList{"记得锁门"}));
+    EXPECT_EQ(p.noteAtShutdown, (QStringList{"记得锁门"}));
     EXPECT_EQ(p.field(p.idOf(QStringLiteral("乙")), "stype"), QStringLiteral("1"));
     EXPECT_TRUE(p.activeLabels().isEmpty());
     EXPECT_TRUE(Program::shownTitles(p.main->tab(3)->model()).isEmpty());
@@ -793,7 +745,7 @@ TEST(Integration, AnInstalledProgramWritesOnlyToTheUsersDataFolder)
         TSystemChoices choices;
         choices.autorun = true;
         SystemSettings::Store(p.ctx.vars, choices);
-        p.note->Memo1->setPlainText(QStringLiteral("明天九点开会"));
+        p.noteForm->Memo1->setPlainText(QStringLiteral("明天九点开会"));
         Child<QAction>(*p.main, "N1")->trigger(); // 退出
 
         EXPECT_EQ(p.main->tab(1)->model()->rowSet().RecordCount(), 1);
@@ -816,13 +768,13 @@ TEST(Integration, AQuitWithAnUnsavableNoteAsksAndASessionEndKeepsTheWordsElsewhe
     QTemporaryDir home;
     QStringList asked;
     bool quitAnyway = false;
-    p.note->FallbackFolder = home.path();
-    p.note->AskQuitAnyway = [&](const QString &q) {
+    p.noteForm->FallbackFolder = home.path();
+    p.noteForm->AskQuitAnyway = [&](const QString &q) {
         asked << q;
         return quitAnyway;
     };
-    p.note->Inform = [](const QString &) {};
-    p.note->Memo1->setPlainText(QStringLiteral("明天九点开会"));
+    p.noteForm->Inform = [](const QString &) {};
+    p.noteForm->Memo1->setPlainText(QStringLiteral("明天九点开会"));
     // The settings folder turns into a file: nothing under it can be written any more.
     QDir().rename(p.dir.file(QStringLiteral("Config")), p.dir.file(QStringLiteral("Config.away")));
     p.dir.writeFile(QStringLiteral("Config"), "in the way");
@@ -830,7 +782,7 @@ TEST(Integration, AQuitWithAnUnsavableNoteAsksAndASessionEndKeepsTheWordsElsewhe
     Child<QAction>(*p.main, "N1")->trigger(); // 退出: "no" keeps the program and the text
     EXPECT_EQ(asked, QStringList{QStringLiteral("记事未能保存，仍要退出吗？")});
     EXPECT_EQ(p.loopsEnded, 0);
-    EXPECT_EQ(p.note->Memo1->toPlainText(), QStringLiteral("明天九点开会"));
+    EXPECT_EQ(p.noteForm->Memo1->toPlainText(), QStringLiteral("明天九点开会"));
     EXPECT_TRUE(QDir(home.path()).isEmpty());
 
     // The session ends (a signal from the desktop): nobody is asked, the words go home.
@@ -850,8 +802,8 @@ TEST(Integration, QuitFromTheTrayMenuSavesTheTypedNote)
 {
     Program p;
     ModalDriver drive;
-    ASSERT_TRUE(p.note->isVisible());
-    p.note->Memo1->setPlainText(QStringLiteral("明天九点开会"));
+    ASSERT_TRUE(p.noteForm->isVisible());
+    p.noteForm->Memo1->setPlainText(QStringLiteral("明天九点开会"));
     ASSERT_NE(ReadTodayText(p.dir.path()).text, QStringLiteral("明天九点开会"));
 
     Child<QAction>(*p.main, "N1")->trigger(); // 退出
@@ -862,7 +814,7 @@ TEST(Integration, QuitFromTheTrayMenuSavesTheTypedNote)
     EXPECT_EQ(TodayTextPath(p.dir.path()), p.dir.file(QStringLiteral("Config/Today.txt")));
 
     // a second way out afterwards changes nothing
-    p.note->Memo1->setPlainText(QStringLiteral("later"));
+    p.noteForm->Memo1->setPlainText(QStringLiteral("later"));
     p.main->QuitProgram();
     EXPECT_EQ(p.loopsEnded, 1);
 }

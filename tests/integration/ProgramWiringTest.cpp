@@ -11,24 +11,17 @@
 #include "scheduler/ActiveTaskList.h"
 #include "settings/SkinManager.h"
 #include "settings/StylesetUnit.h"
-#include "support/TestSupport.h"
+#include "support/TestContext.h"
 
 #include <QMetaMethod>
 #include <gtest/gtest.h>
 
 TEST(ProgramWiring, EveryRequestIsAnsweredOnceAndGoesWithItsWindow)
 {
-    TestProgramDir dir;
-    FixedClock clock{QDateTime(QDate(2026, 12, 11), QTime(8, 0, 0))};
-    TDataModule1 dm;
-    TActiveTaskList list;
-    TAppContext ctx;
-    ctx.vars = LoadMainVars(dir.path());
-    ctx.clock = &clock;
-    ctx.data = &dm;
-    ctx.activeList = &list;
-    dm.ADOConnection1.setDatabaseFile(dir.databaseFile());
-    dm.ADOConnection1.Open();
+    TestContext app({.now = QDateTime(QDate(2026, 12, 11), QTime(8, 0, 0))});
+    TAppContext &ctx = app.ctx;
+    ctx.taskEditing = nullptr; // the windows answer these here
+    ctx.noteKeeping = nullptr;
     TSkinManager skins;
 
     const QMetaObject &mo = TAppSignals::staticMetaObject;

@@ -4,7 +4,7 @@
 #include "data/DataUnit.h"
 #include "data/TaskVocabulary.h"
 #include "interchange/TaskEvent.h"
-#include "support/TestSupport.h"
+#include "support/TestContext.h"
 
 #include <QFile>
 #include <QMap>
@@ -19,10 +19,7 @@ QString fixture(const char *name)
     return QStringLiteral(CORVINA_ICAL_FIXTURES "/") + QLatin1String(name);
 }
 
-struct Db {
-    TestProgramDir dir;
-    TDataModule1 dm;
-    Db() { OpenTestDatabase(dm, dir); }
+struct CalendarDb : TestDatabase {
     TConnection &db() { return dm.ADOConnection1; }
 
     // Every row, by title, as "kind|memo|date|tasktime|calendar|xhtype|time|stype|exetype".
@@ -40,19 +37,6 @@ struct Db {
             out.insert(q.FieldAsString(QStringLiteral("taskname")), v.join(QLatin1Char('|')));
         }
         return out;
-    }
-    int count(const QString &table)
-    {
-        TQuery q(db());
-        q.SetSQL(QStringLiteral("select count(*) as n from ") + table);
-        q.Open();
-        return q.FieldAsInteger(QStringLiteral("n"));
-    }
-    void exec(const QString &sql)
-    {
-        TQuery q(db());
-        q.SetSQL(sql);
-        q.ExecSQL();
     }
 };
 
@@ -73,7 +57,7 @@ CalendarFile::ExportOptions shanghaiExport(bool all = true)
 }
 
 // One task of every kind, recurrence and calendar the editors can make, leap months included.
-void seedEveryKind(Db &d)
+void seedEveryKind(CalendarDb &d)
 {
     const QString kinds[] = {Vocab::KindAlarm, Vocab::KindSchedule, Vocab::KindCountdown, Vocab::KindProgram,
                              Vocab::KindShutdown};
@@ -109,15 +93,15 @@ void seedEveryKind(Db &d)
 
 TEST(CalendarFile, RoundTripIntoAnEmptyDatabaseGivesTheSameTasks)
 {
-    Db from;
+    CalendarDb from;
     seedEveryKind(from);
     const QString file = from.dir.file(QStringLiteral("all.ics"));
     const CalendarFile::Summary out = CalendarFile::Export(from.db(), file, shanghaiExport());
     ASSERT_TRUE(out.ok) << out.text().toStdString();
     EXPECT_TRUE(out.skipped.isEmpty()) << out.text().toStdString();
-    EXPECT_EQ(out.imported, from.count(QStringLiteral("Task")));
+    EXPECT_EQ(out.imported, from.count());
 
-    Db to;
+    CalendarDb to;
     const CalendarFile::Summary in = CalendarFile::Import(to.db(), file, shanghaiImport());
     ASSERT_TRUE(in.ok) << in.text().toStdString();
     EXPECT_TRUE(in.skipped.isEmpty()) << in.text().toStdString();
@@ -148,7 +132,7 @@ TEST(CalendarFile, RoundTripIntoAnEmptyDatabaseGivesTheSameTasks)
 
 TEST(CalendarFile, UidsStayAndExportLeavesProgramsOutUnlessAsked)
 {
-    Db d;
+    CalendarDb d;
     seedEveryKind(d);
     const QString a = d.dir.file(QStringLiteral("a.ics")), b = d.dir.file(QStringLiteral("b.ics"));
     const CalendarFile::Summary first = CalendarFile::Export(d.db(), a, shanghaiExport(false));
@@ -175,7 +159,7 @@ TEST(CalendarFile, UidsStayAndExportLeavesProgramsOutUnlessAsked)
 
 TEST(CalendarFile, AChangedEventUpdatesItsTaskAfterOneQuestion)
 {
-    Db d;
+    CalendarDb d;
     TestTask t;
     t.title = QStringLiteral("看牙");
     t.date = QStringLiteral("2027-03-04");
@@ -209,15 +193,16 @@ TEST(CalendarFile, AChangedEventUpdatesItsTaskAfterOneQuestion)
         EXPECT_EQ(s.updated, yes ? 2 : 0);
         EXPECT_EQ(s.imported, 0);
         EXPECT_EQ(d.rows().contains(QStringLiteral("看牙医")), yes);
-        EXPECT_EQ(d.count(QStringLiteral("Task")), 2);
-        if (!yes)
+        EXPECT_EQ(d.count(), 2);
+        if (!yes) {
             EXPECT_TRUE(s.text().contains(QStringLiteral("未导入：看牙医 — 与已有任务不同，未更新")));
+        }
     }
 }
 
 TEST(CalendarFile, FileFromOtherProgramsImportsAsStated)
 {
-    Db d;
+    CalendarDb d;
     const CalendarFile::Summary s = CalendarFile::Import(d.db(), fixture("other-programs.ics"), shanghaiImport());
     ASSERT_TRUE(s.ok) << s.text().toStdString();
     const QMap<QString, QString> rows = d.rows();
@@ -259,7 +244,7 @@ TEST(CalendarFile, FileFromOtherProgramsImportsAsStated)
 
 TEST(CalendarFile, NothingFromAFileIsEverRun)
 {
-    Db d;
+    CalendarDb d;
     const QByteArray ics = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//x//y//EN\r\n"
                            "BEGIN:VEVENT\r\nUID:p1\r\nDTSTAMP:20250101T000000Z\r\nDTSTART:20300101T000000\r\n"
                            "SUMMARY:clean up\r\nDESCRIPTION:/bin/rm\r\nCATEGORIES:程序\r\nRRULE:FREQ=DAILY\r\n"
@@ -282,7 +267,7 @@ TEST(CalendarFile, NothingFromAFileIsEverRun)
 
 TEST(CalendarFile, BadFilesGetAClearMessageAndChangeNothing)
 {
-    Db d;
+    CalendarDb d;
     TestTask t;
     InsertTestTask(d.dm, t);
     const QMap<QString, QString> before = d.rows();
@@ -319,7 +304,7 @@ TEST(CalendarFile, BadFilesGetAClearMessageAndChangeNothing)
 
 TEST(CalendarFile, AFailureOrACancelLeavesTheTaskListExactlyAsItWas)
 {
-    Db d;
+    CalendarDb d;
     TestTask t;
     t.title = QStringLiteral("已有");
     InsertTestTask(d.dm, t);

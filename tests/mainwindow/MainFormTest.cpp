@@ -2,7 +2,7 @@
 #include "mainwindow/MainUnit.h"
 #include "platform/Clock.h"
 #include "scheduler/ActiveTaskList.h"
-#include "support/TestSupport.h"
+#include "support/TestContext.h"
 
 #include <QApplication>
 #include <QFile>
@@ -13,19 +13,9 @@
 #include <gtest/gtest.h>
 
 namespace {
-struct App {
-    TestProgramDir dir;
-    FixedClock clock{QDateTime(QDate(2026, 12, 11), QTime(8, 0))};
-    TDataModule1 dm;
-    TActiveTaskList list;
-    TAppContext ctx;
-    App()
-    {
-        ctx.vars = LoadMainVars(dir.path());
-        ctx.clock = &clock;
-        ctx.data = &dm;
-        ctx.activeList = &list;
-    }
+// The main window opens the database itself.
+struct App : TestContext {
+    App() : TestContext({.now = QDateTime(QDate(2026, 12, 11), QTime(8, 0)), .openDatabase = false}) {}
 };
 } // namespace
 

@@ -9,7 +9,7 @@
 #include "platform/Shell.h"
 #include "scheduler/ActiveTaskList.h"
 #include "settings/SystemsetUnit.h"
-#include "support/TestSupport.h"
+#include "support/TestContext.h"
 
 #include <QAction>
 #include <QCursor>
@@ -32,43 +32,7 @@
 
 namespace {
 
-class RecordingShell final : public IShell {
-public:
-    QStringList opened;
-    bool browser = true; // whether a web browser takes the addresses
-    void OpenWebAddress(const QString &a) override { opened << a; }
-    bool TryOpenWebAddress(const QString &a) override
-    {
-        if (browser)
-            opened << a;
-        return browser;
-    }
-    void OpenMailAddress(const QString &a) override { opened << QStringLiteral("mailto:") + a; }
-    void StartProgram(const QString &, const QString &) override {}
-    void RunShutdownScript(const QString &) override {}
-};
-
-class RecordingPlayer final : public IMediaPlayer {
-public:
-    QStringList played;
-    QString file;
-    void Close() override {}
-    void setFileName(const QString &f) override { file = f; }
-    QString FileName() const override { return file; }
-    void Open() override {}
-    void Play() override { played << file; }
-    TMPModes Mode() const override { return TMPModes::Stopped; }
-};
-
-struct App {
-    TestProgramDir dir;
-    FixedClock clock{QDateTime(QDate(2026, 12, 11), QTime(8, 0))};
-    TDataModule1 dm;
-    TActiveTaskList list;
-    RecordingShell shell;
-    RecordingPlayer chime;
-    TAppContext ctx;
-    FakeNoteKeeping note;
+struct App : TestContext {
     int notesSaved = 0;
     int loopsEnded = 0;
     // The test runs no message loop of its own to end; count the request instead.
@@ -78,6 +42,7 @@ struct App {
         WireMainForm(ctx, f);
     }
     explicit App(bool icons = true)
+        : TestContext({.now = QDateTime(QDate(2026, 12, 11), QTime(8, 0)), .openDatabase = false})
     {
         for (const char *icon : {"icons/tray.png", "icons/tray22.png", "icons/corvina.png"}) {
             if (!icons)
@@ -86,13 +51,6 @@ struct App {
             if (f.open(QIODevice::ReadOnly))
                 dir.writeFile(QLatin1String(icon), f.readAll());
         }
-        ctx.vars = LoadMainVars(dir.path());
-        ctx.clock = &clock;
-        ctx.data = &dm;
-        ctx.activeList = &list;
-        ctx.shell = &shell;
-        ctx.MediaPlayer2 = &chime;
-        ctx.noteKeeping = &note;
         note.onSave = [this] { ++notesSaved; };
     }
 };
@@ -307,7 +265,7 @@ TEST(MainShell, MenusHoldTheirEntriesAndCallTheirDialogs)
     EXPECT_EQ(feedback, 2);
     EXPECT_EQ(about, 2);
     EXPECT_EQ(update, 2);
-    EXPECT_EQ(app.shell.opened, (QStringList{app.ctx.vars.HelpPageUrl, app.ctx.vars.HelpPageUrl}));
+    EXPECT_EQ(app.shell.calls, (QStringList{"web " + app.ctx.vars.HelpPageUrl, "web " + app.ctx.vars.HelpPageUrl}));
     EXPECT_TRUE(app.ctx.vars.HelpPageUrl.endsWith(QStringLiteral("/html/5special1/show1.htm")));
 
     // "系统设置" opens the settings dialog modally from either menu
@@ -351,28 +309,28 @@ TEST(MainShell, LinkTabsOpenTheirSiteAndReturnHome)
     QTabWidget *tabs = Child<QTabWidget>(form, "sPageControl1");
     for (int start : {2, 0, 5}) {
         for (int link : {6, 7}) {
-            app.shell.opened.clear();
+            app.shell.calls.clear();
             tabs->setCurrentIndex(start);
             clickTab(tabs, link);
             waitFor([&] { return Child<QTabWidget>(form, "sPageControl1")->currentIndex() == 0; });
             EXPECT_EQ(Child<QTabWidget>(form, "sPageControl1")->currentIndex(), 0) << start << "->" << link;
-            EXPECT_EQ(app.shell.opened, QStringList{link == 6 ? app.ctx.vars.SecondSiteUrl : app.ctx.vars.ShowcasePageUrl});
+            EXPECT_EQ(app.shell.calls, QStringList{"web " + (link == 6 ? app.ctx.vars.SecondSiteUrl : app.ctx.vars.ShowcasePageUrl)});
         }
     }
-    app.shell.opened.clear();
+    app.shell.calls.clear();
     emit Child<QLabel>(form, "loginLabel")->linkActivated(QStringLiteral("#"));
     emit Child<QLabel>(form, "sWebLabel1")->linkActivated(QStringLiteral("#"));
-    EXPECT_EQ(app.shell.opened, (QStringList{app.ctx.vars.LoginPageUrl, app.ctx.vars.SignUpPageUrl}));
+    EXPECT_EQ(app.shell.calls, (QStringList{"web " + app.ctx.vars.LoginPageUrl, "web " + app.ctx.vars.SignUpPageUrl}));
     EXPECT_TRUE(app.ctx.vars.SignUpPageUrl.endsWith(QStringLiteral("/do/reg.php")));
 
     // cycling with the keyboard passes over the link tabs, both ways, and opens nothing
-    app.shell.opened.clear();
+    app.shell.calls.clear();
     tabs->setCurrentIndex(5);
     tabs->setCurrentIndex(6); // Ctrl+Tab from 定时关机
     EXPECT_EQ(tabs->currentIndex(), 0);
     tabs->setCurrentIndex(7); // Ctrl+Shift+Tab from 首页
     EXPECT_EQ(tabs->currentIndex(), 5);
-    EXPECT_TRUE(app.shell.opened.isEmpty());
+    EXPECT_TRUE(app.shell.calls.isEmpty());
 }
 
 TEST(MainShell, LinksWithoutABrowserSayWhereToGo)
@@ -411,8 +369,9 @@ TEST(DesktopShell, NoBrowserOnThePathIsReportedNotIgnored)
     qputenv("BROWSER", "true"); // a browser named by the session counts, when xdg-open is there
     const bool xdgOpen = !QStandardPaths::findExecutable(QStringLiteral("xdg-open"), {QString::fromUtf8(path).split(u':')}).isEmpty();
     qputenv("PATH", path);
-    if (xdgOpen)
+    if (xdgOpen) {
         EXPECT_TRUE(WebBrowserAvailable());
+    }
     if (browser.isNull())
         qunsetenv("BROWSER");
     else
@@ -469,16 +428,16 @@ TEST(MainShell, StatusBarAndChimeFollowTheClock)
     EXPECT_EQ(Child<QLabel>(form, "StatusPanel2")->text(), QStringLiteral("最近任务数量:0 个"));
     EXPECT_TRUE(Child<TStatusText>(form, "StatusPanel1")->text().startsWith(QStringLiteral("系统已运行：")));
     EXPECT_TRUE(Child<TStatusText>(form, "StatusPanel1")->text().endsWith(QStringLiteral("秒")));
-    EXPECT_EQ(app.chime.played, QStringList{app.dir.file(QStringLiteral("Music/Time/9.mp3"))});
+    EXPECT_EQ(app.chime.played(), QStringList{app.dir.file(QStringLiteral("Music/Time/9.mp3"))});
 
     app.clock.advanceSecs(1);
     form.Timer1Timer();
-    EXPECT_EQ(app.chime.played.size(), 1);
+    EXPECT_EQ(app.chime.played().size(), 1);
 
     app.ctx.vars.ChimeOn = false; // the settings dialog's switch reaches the next full hour
     app.clock.set(QDateTime(QDate(2026, 12, 11), QTime(9, 0, 0)));
     form.Timer1Timer();
-    EXPECT_EQ(app.chime.played.size(), 1);
+    EXPECT_EQ(app.chime.played().size(), 1);
 
     app.ctx.MediaPlayer2 = nullptr;
     app.ctx.vars.ChimeOn = true;
@@ -535,7 +494,7 @@ TEST(MainShell, OneClockWakesTheProgramAndWhatNobodySeesWaitsUntilShown)
     // Hidden: the chime still sounds, the status bar and the countdown column wait.
     app.clock.set(QDateTime(QDate(2026, 12, 11), QTime(9, 0, 0)));
     form.SecondTick();
-    EXPECT_EQ(app.chime.played.size(), 1);
+    EXPECT_EQ(app.chime.played().size(), 1);
     EXPECT_EQ(Child<TStatusText>(form, "StatusPanel0")->text(), QString());
     EXPECT_EQ(form.tab(4)->model()->remainingText(0), QString());
     // and the clock rests through the seconds in which nothing can fall due (here
@@ -546,7 +505,7 @@ TEST(MainShell, OneClockWakesTheProgramAndWhatNobodySeesWaitsUntilShown)
     // only once its tab is shown.
     form.show();
     EXPECT_EQ(Child<TStatusText>(form, "StatusPanel0")->text(), QStringLiteral("现在时间:2026-12-11 09:00:00"));
-    EXPECT_EQ(app.chime.played.size(), 1);
+    EXPECT_EQ(app.chime.played().size(), 1);
     EXPECT_LE(Child<QTimer>(form, "CheckTimer")->interval(), 1005); // ticking every second again
     app.clock.advanceSecs(1);
     form.SecondTick();

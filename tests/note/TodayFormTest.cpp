@@ -3,7 +3,7 @@
 #include "note/TodayNote.h"
 #include "note/TodayUnit.h"
 #include "config/FontConfig.h"
-#include "support/TestSupport.h"
+#include "support/TestContext.h"
 
 #include <QAction>
 #include <QApplication>
@@ -23,9 +23,7 @@
 #include <gtest/gtest.h>
 
 namespace {
-struct Note {
-    TestProgramDir dir;
-    TAppContext ctx;
+struct Note : TestContext {
     explicit Note(bool pictures = true)
     {
         if (pictures) {
@@ -34,7 +32,7 @@ struct Note {
                 QFile::copy(QStringLiteral(CORVINA_ASSETS_DIR "/") + QString::fromLatin1(s.file),
                             dir.file(QString::fromLatin1(s.file)));
         }
-        ctx.vars = LoadMainVars(dir.path());
+        reloadVars();
     }
     QString today(const char *key) const
     {

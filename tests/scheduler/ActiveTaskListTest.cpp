@@ -1,7 +1,8 @@
 #include "data/DataUnit.h"
 #include "data/TaskVocabulary.h"
 #include "scheduler/ActiveTaskList.h"
-#include "support/TestSupport.h"
+#include "support/ModelCheck.h"
+#include "support/TestContext.h"
 
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -10,15 +11,9 @@
 #include <tuple>
 
 namespace {
-struct Fixture {
-    TestProgramDir dir;
-    TDataModule1 dm;
+struct Fixture : TestDatabase {
     TActiveTaskList list;
-    Fixture()
-    {
-        dm.ADOConnection1.setDatabaseFile(dir.databaseFile());
-        dm.ADOConnection1.Open();
-    }
+    ModelCheck check{&list};
     void forceId(qint64 from, qint64 to)
     {
         QSqlQuery(QSqlDatabase::database(dm.ADOConnection1.connectionName()))

@@ -5,6 +5,7 @@
 #include "scheduler/ActiveTaskList.h"
 #include "scheduler/MissedReminders.h"
 #include "scheduler/Overdue.h"
+#include "support/ModelCheck.h"
 #include "support/TestSupport.h"
 
 #include <QSignalSpy>
@@ -291,6 +292,7 @@ TEST(Overdue, ProxyMarksTheHomeListAndRepaintsOnlyRowsThatTurn)
     ASSERT_EQ(list.ActiveTaskCount(), 2); // newest first: daily, then once
 
     std::unique_ptr<TOverdueProxy> proxy(TOverdueProxy::ForActiveList(&list));
+    ModelCheck check(proxy.get());
     proxy->setOverdueForeground(QStringLiteral("muted red"));
     proxy->setNow(at(2026, 12, 11, 7, 59, 59));
     EXPECT_EQ(proxy->rowCount(), 2);

@@ -3,6 +3,7 @@
 #include "data/DataUnit.h"
 #include "scheduler/Countdown.h"
 #include "scheduler/StatusTicker.h"
+#include "support/Fakes.h"
 #include "support/TestSupport.h"
 
 #include <QStringList>
@@ -11,23 +12,6 @@
 inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
 
 namespace {
-
-class RecordingPlayer final : public IMediaPlayer {
-public:
-    QStringList calls;
-    QString file;
-    void Close() override { calls << QStringLiteral("Close"); }
-    void setFileName(const QString &f) override
-    {
-        file = f;
-        calls << QStringLiteral("File");
-    }
-    QString FileName() const override { return file; }
-    void Open() override { calls << QStringLiteral("Open"); }
-    void Play() override { calls << QStringLiteral("Play"); }
-    TMPModes Mode() const override { return TMPModes::Stopped; }
-};
-
 QDateTime at(int h, int m, int s, int ms = 0)
 {
     return QDateTime(QDate(2026, 12, 11), QTime(h, m, s, ms));
@@ -93,10 +77,10 @@ TEST(HourlyChime, PlaysAnExistingFileOnTheChimePlayerAndSkipsAMissingOne)
 {
     TestProgramDir dir;
     dir.writeFile(QStringLiteral("Music/Time/9.mp3"), "ID3");
-    RecordingPlayer player;
+    FakePlayer player;
     EXPECT_TRUE(StatusTicker::HourlyChime(&player, dir.path(), at(9, 0, 0), true));
-    EXPECT_EQ(player.calls, (QStringList{"Close", "File", "Open", "Play"}));
-    EXPECT_EQ(player.file, dir.file(QStringLiteral("Music/Time/9.mp3")));
+    const QString nine = dir.file(QStringLiteral("Music/Time/9.mp3"));
+    EXPECT_EQ(player.calls, (QStringList{"Close", "File " + nine, "Open", "Play " + nine}));
 
     player.calls.clear();
     EXPECT_FALSE(StatusTicker::HourlyChime(&player, dir.path(), at(10, 0, 0), true)); // no 10.mp3
@@ -110,7 +94,7 @@ TEST(HourlyChime, EveryHourHasItsFileInTheProgramFolder)
 {
     const QString assets = QStringLiteral(CORVINA_ASSETS_DIR) + QLatin1Char('/');
     for (int h = 0; h < 24; ++h) {
-        RecordingPlayer player;
+        FakePlayer player;
         EXPECT_TRUE(StatusTicker::HourlyChime(&player, assets, at(h, 0, 0), true)) << h;
     }
 }

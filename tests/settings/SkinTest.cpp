@@ -1,7 +1,7 @@
 #include "config/MainConfig.h"
 #include "settings/SkinManager.h"
 #include "settings/StylesetUnit.h"
-#include "support/TestSupport.h"
+#include "support/TestContext.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -14,14 +14,12 @@
 #include <gtest/gtest.h>
 
 namespace {
-struct Setting {
-    TestProgramDir dir;
-    TAppContext ctx;
+struct Setting : TestContext {
     TSkinManager skins;
     Setting()
     {
         QDir().mkpath(dir.file(QStringLiteral("Skin")));
-        ctx.vars = LoadMainVars(dir.path());
+        reloadVars();
         skins.SkinDirectory = ctx.vars.SkinDir;
         skins.setActive(true);
     }

@@ -3,7 +3,7 @@
 #include "platform/Autostart.h"
 #include "config/SystemSettings.h"
 #include "settings/SystemsetUnit.h"
-#include "support/TestSupport.h"
+#include "support/TestContext.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -29,14 +29,13 @@ private:
 };
 const auto *const configHome = ::testing::AddGlobalTestEnvironment(new TemporaryConfigHome);
 
-struct Folder {
-    TestProgramDir dir;
-    TAppContext ctx;
+struct Folder : TestContext {
     explicit Folder(const QByteArray &ini = {})
     {
-        if (!ini.isNull())
+        if (!ini.isNull()) {
             dir.writeFile(QStringLiteral("Config/MainConfig.ini"), ini);
-        ctx.vars = LoadMainVars(dir.path());
+            reloadVars();
+        }
     }
     QString key(const char *name, const char *section = "System") const
     {

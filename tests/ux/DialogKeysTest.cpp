@@ -17,7 +17,7 @@
 #include "settings/SkinManager.h"
 #include "settings/StylesetUnit.h"
 #include "settings/SystemsetUnit.h"
-#include "support/TestSupport.h"
+#include "support/TestContext.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -37,33 +37,7 @@
 #include <optional>
 
 namespace {
-struct Player final : IMediaPlayer {
-    QStringList calls;
-    QString file;
-    void Close() override { calls << QStringLiteral("Close"); }
-    void setFileName(const QString &f) override { file = f; }
-    QString FileName() const override { return file; }
-    void Open() override {}
-    void Play() override { calls << QStringLiteral("Play"); }
-    TMPModes Mode() const override { return TMPModes::Playing; }
-};
-
-struct Shell final : IShell {
-    QStringList calls;
-    void OpenWebAddress(const QString &a) override { calls << QStringLiteral("web ") + a; }
-    void OpenMailAddress(const QString &a) override { calls << QStringLiteral("mail ") + a; }
-    void StartProgram(const QString &f, const QString &) override { calls << QStringLiteral("start ") + f; }
-    void RunShutdownScript(const QString &) override { calls << QStringLiteral("shutdown"); }
-};
-
-struct Fx {
-    TestProgramDir dir;
-    FixedClock clock{QDateTime(QDate(2026, 12, 11), QTime(10, 30, 0))};
-    TDataModule1 dm;
-    TActiveTaskList list;
-    Player player;
-    Shell shell;
-    TAppContext ctx;
+struct Fx : TestContext {
     TSkinManager skins;
     QWidget owner; // stands in for the main window
     QStringList messages;
@@ -71,14 +45,6 @@ struct Fx {
 
     Fx()
     {
-        ctx.vars = LoadMainVars(dir.path());
-        ctx.clock = &clock;
-        ctx.data = &dm;
-        ctx.activeList = &list;
-        ctx.MediaPlayer1 = &player;
-        ctx.shell = &shell;
-        dm.ADOConnection1.setDatabaseFile(dir.databaseFile());
-        dm.ADOConnection1.Open();
         owner.setGeometry(60, 60, 644, 388);
         owner.show();
     }
@@ -283,8 +249,9 @@ void press(const DialogCase &c, Qt::Key key, const Answer &want)
         const QPoint off = d->frameGeometry().center() - f.owner.frameGeometry().center();
         EXPECT_LE(off.manhattanLength(), 2) << "not centred on its owner";
         EXPECT_EQ(clipped(d.get()).join(QLatin1Char('\n')).toStdString(), "");
-        if (!d->layout()) // a laid-out dialog follows its layout
+        if (!d->layout()) { // a laid-out dialog follows its layout
             EXPECT_EQ(tabOrderFault(d.get()).toStdString(), "");
+        }
     }
     QWidget *target = d->focusWidget() ? d->focusWidget() : d.get();
     QTest::keyClick(target, key);

@@ -3,7 +3,7 @@
 #include "platform/Clock.h"
 #include "platform/Shell.h"
 #include "scheduler/ActiveTaskList.h"
-#include "support/TestSupport.h"
+#include "support/TestContext.h"
 #include "webpanels/MainPanelTable.h"
 #include "webpanels/host/WebEngineBrowserView.h"
 #include "webpanels/host/WebEngineSetup.h"
@@ -26,15 +26,6 @@
 #include <functional>
 
 namespace {
-
-class RecordingShell : public IShell {
-public:
-    QStringList opened;
-    void OpenWebAddress(const QString &a) override { opened << a; }
-    void OpenMailAddress(const QString &) override {}
-    void StartProgram(const QString &, const QString &) override {}
-    void RunShutdownScript(const QString &) override {}
-};
 
 // Runs the event loop until done() holds or a generous bound passes.
 bool waitFor(const std::function<bool()> &done, int boundMs = 30000)
@@ -68,16 +59,14 @@ QVariant runScript(QWebEngineView *view, const QString &script)
 
 TEST(WebEnginePanel, AFailingAddressFallsBackToTheLocalPageWhichLoadsOffscreen)
 {
-    TestProgramDir dir;
+    TestContext app;
+    TestProgramDir &dir = app.dir;
+    FakeShell &shell = app.shell;
+    TAppContext &ctx = app.ctx;
     dir.writeFile(QStringLiteral("AD/Ads/TJ468X60_8.html"), [&] {
         QFile f(QStringLiteral(CORVINA_ASSETS_DIR "/AD/Ads/TJ468X60_8.html"));
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }());
-    RecordingShell shell;
-    TAppContext ctx;
-    ctx.vars.ProgramDir = dir.path();
-    ctx.vars.DataDir = dir.path();
-    ctx.shell = &shell;
     ctx.AdConfig.Todayad1url = QStringLiteral("http://127.0.0.1:1/none"); // nothing listens there
 
     QWidget window;
@@ -110,25 +99,25 @@ TEST(WebEnginePanel, AFailingAddressFallsBackToTheLocalPageWhichLoadsOffscreen)
                         "var a=document.getElementById('l');a.click();a.click();"
                         "for(var i=0;i<5;i++)window.open('http://127.0.0.1:1/popup'+i);true"));
     QTest::qWait(600);
-    EXPECT_TRUE(shell.opened.isEmpty()) << shell.opened.join(' ').toStdString();
+    EXPECT_TRUE(shell.calls.isEmpty()) << shell.calls.join(' ').toStdString();
 
     // The user's click on the link opens it, once, in the user's browser; the panel stays.
     QWidget *surface = view->focusProxy();
     ASSERT_TRUE(surface);
     QTest::mouseClick(surface, Qt::LeftButton, {}, QPoint(100, 20));
-    EXPECT_TRUE(waitFor([&] { return !shell.opened.isEmpty(); }));
+    EXPECT_TRUE(waitFor([&] { return !shell.calls.isEmpty(); }));
     QTest::qWait(300);
-    EXPECT_EQ(shell.opened, QStringList{QStringLiteral("http://127.0.0.1:1/more")});
+    EXPECT_EQ(shell.calls, QStringList{QStringLiteral("web http://127.0.0.1:1/more")});
     EXPECT_EQ(view->url(), QUrl::fromLocalFile(AdsDir(dir.path()) + AdPages::Alert));
 
     // A click whose page answers with a burst of windows: still one address.
-    shell.opened.clear();
+    shell.calls.clear();
     runScript(view, QStringLiteral("document.getElementById('l').onclick=function(e){e.preventDefault();"
                                    "for(var i=0;i<5;i++)window.open('http://127.0.0.1:1/win'+i);};true"));
     QTest::mouseClick(surface, Qt::LeftButton, {}, QPoint(100, 20));
-    EXPECT_TRUE(waitFor([&] { return !shell.opened.isEmpty(); }));
+    EXPECT_TRUE(waitFor([&] { return !shell.calls.isEmpty(); }));
     QTest::qWait(300);
-    EXPECT_EQ(shell.opened, QStringList{QStringLiteral("http://127.0.0.1:1/win0")});
+    EXPECT_EQ(shell.calls, QStringList{QStringLiteral("web http://127.0.0.1:1/win0")});
 }
 
 QStringList viewNames(const QWidget &w)
@@ -144,15 +133,9 @@ using Life = QWebEnginePage::LifecycleState;
 
 TEST(MainFormWebPanels, BrowsersComeAfterTheFirstPaintPerTabAndRestOutOfSight)
 {
-    TestProgramDir dir;
-    FixedClock clock{QDateTime(QDate(2026, 12, 11), QTime(8, 0))};
-    TDataModule1 dm;
-    TActiveTaskList list;
-    TAppContext ctx;
-    ctx.vars = LoadMainVars(dir.path());
-    ctx.clock = &clock;
-    ctx.data = &dm;
-    ctx.activeList = &list;
+    TestContext app({.now = QDateTime(QDate(2026, 12, 11), QTime(8, 0)), .openDatabase = false});
+    TestProgramDir &dir = app.dir;
+    TAppContext &ctx = app.ctx;
     ctx.WebPanelsOn = true;
     dir.writeFile(QStringLiteral("AD/Config.ini"), "[Clockad]\nClockad1url=about:blank\n");
     TMainForm form(ctx);
@@ -218,15 +201,8 @@ TEST(MainFormWebPanels, BrowsersComeAfterTheFirstPaintPerTabAndRestOutOfSight)
 
 TEST(MainFormWebPanels, TheNotesBrowsersWaitForTheMainWindowsFirstPaint)
 {
-    TestProgramDir dir;
-    FixedClock clock{QDateTime(QDate(2026, 12, 11), QTime(8, 0))};
-    TDataModule1 dm;
-    TActiveTaskList list;
-    TAppContext ctx;
-    ctx.vars = LoadMainVars(dir.path());
-    ctx.clock = &clock;
-    ctx.data = &dm;
-    ctx.activeList = &list;
+    TestContext app({.now = QDateTime(QDate(2026, 12, 11), QTime(8, 0)), .openDatabase = false});
+    TAppContext &ctx = app.ctx;
     ctx.WebPanelsOn = true;
     ctx.AdConfig.Todayad1url = ctx.AdConfig.Todayformurl = QStringLiteral("about:blank");
     TMainForm form(ctx);
@@ -262,7 +238,8 @@ TEST(WebEnginePanel, APageThatNeverFinishesRestsOnceItsWindowIsHidden)
         while (QTcpSocket *s = hang.nextPendingConnection())
             held << s;
     });
-    TAppContext ctx;
+    TestContext app;
+    TAppContext &ctx = app.ctx;
     ctx.AdConfig.Todayad1url = QStringLiteral("http://127.0.0.1:%1/slow").arg(hang.serverPort());
     QWidget window;
     window.resize(484, 80);
