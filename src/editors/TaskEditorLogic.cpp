@@ -3,6 +3,7 @@
 
 #include "calendar/DateCn.h"
 #include "data/DataUnit.h"
+#include "data/DisplayText.h"
 #include "data/TaskVocabulary.h"
 
 #include <QDir>
@@ -21,18 +22,7 @@ QString CalendarWord(bool lunar)
 
 QString DisplayText(int repeat, const QDate &date, const QTime &time)
 {
-    const QString t = Vocab::TimeText(time);
-    switch (repeat) {
-    case 1: return Vocab::DateText(date) + QLatin1Char(' ') + t;
-    case 2: return QStringLiteral("每小时 ") + time.toString(QStringLiteral("mm:ss"));
-    case 3: return QStringLiteral("每天 ") + t;
-    case 4: return Vocab::WeekdayText(date) + QLatin1Char(' ') + t;
-    case 5: return QStringLiteral("每月") + QString::number(date.day()) + QStringLiteral("日 ") + t;
-    case 6:
-        return QStringLiteral("每年") + date.toString(QStringLiteral("MM")) + QStringLiteral("月")
-            + date.toString(QStringLiteral("dd")) + QStringLiteral("日 ") + t;
-    default: return {};
-    }
+    return DueDisplayText(repeat, date, time);
 }
 
 DateCn::LunarDate LunarPick(const EditorInput &in)
@@ -58,28 +48,6 @@ std::optional<DateCn::LunarDate> ParseLunarPick(const QString &text)
     return DateCn::ParseStoredLunarText(text);
 }
 
-// The display text of a lunar pick: its own numbers, and for a weekly task the weekday
-// of the day it falls on.
-static QString lunarDisplayText(int repeat, const DateCn::LunarDate &d, const QTime &time)
-{
-    const QString t = Vocab::TimeText(time);
-    switch (repeat) {
-    case 1: return LunarPickText(d) + QLatin1Char(' ') + t;
-    case 4:
-        if (const auto solar = DateCn::LunarToSolar(d))
-            return DisplayText(4, *solar, time);
-        return {};
-    case 5: return QStringLiteral("每月") + QString::number(d.day) + QStringLiteral("日 ") + t;
-    case 6:
-        return QStringLiteral("每年%1%2月%3日 ")
-                   .arg(d.leap ? QStringLiteral("闰") : QString())
-                   .arg(d.month, 2, 10, QLatin1Char('0'))
-                   .arg(d.day, 2, 10, QLatin1Char('0'))
-            + t;
-    default: return DisplayText(repeat, QDate(), time);
-    }
-}
-
 TaskFields BuildFields(const EditorKind &kind, const EditorInput &in)
 {
     TaskFields f;
@@ -90,7 +58,7 @@ TaskFields BuildFields(const EditorKind &kind, const EditorInput &in)
     if (in.lunar) {
         const DateCn::LunarDate pick = LunarPick(in);
         f.taskdate = LunarPickText(pick);
-        f.tasktime = lunarDisplayText(in.repeat, pick, in.time);
+        f.tasktime = LunarDueDisplayText(in.repeat, pick, in.time);
     } else {
         f.taskdate = Vocab::DateText(in.date);
         f.tasktime = DisplayText(in.repeat, in.date, in.time);

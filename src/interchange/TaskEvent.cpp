@@ -1,5 +1,7 @@
 #include "interchange/TaskEvent.h"
 
+#include "data/DisplayText.h"
+
 #include "data/TaskVocabulary.h"
 
 #include <QCryptographicHash>
@@ -196,34 +198,7 @@ QVector<QDate> LunarOccurrences(int repeat, const DateCn::LunarDate &d, const QD
 QString DisplayText(int repeat, bool lunar, const QDate &solarDate, const DateCn::LunarDate &lunarDate,
                     const QTime &time)
 {
-    const QString t = Vocab::TimeText(time);
-    if (lunar) {
-        switch (repeat) {
-        case 1: return DateCn::StoredLunarText(lunarDate) + QLatin1Char(' ') + t;
-        case 4:
-            if (const auto s = DateCn::LunarToSolar(lunarDate))
-                return Vocab::WeekdayText(*s) + QLatin1Char(' ') + t;
-            return {};
-        case 5: return QStringLiteral("每月") + QString::number(lunarDate.day) + QStringLiteral("日 ") + t;
-        case 6:
-            return QStringLiteral("每年%1月%2日 ")
-                       .arg(lunarDate.month, 2, 10, QLatin1Char('0'))
-                       .arg(lunarDate.day, 2, 10, QLatin1Char('0'))
-                + t;
-        default: break;
-        }
-    }
-    switch (repeat) {
-    case 1: return Vocab::DateText(solarDate) + QLatin1Char(' ') + t;
-    case 2: return QStringLiteral("每小时 ") + time.toString(QStringLiteral("mm:ss"));
-    case 3: return QStringLiteral("每天 ") + t;
-    case 4: return Vocab::WeekdayText(solarDate) + QLatin1Char(' ') + t;
-    case 5: return QStringLiteral("每月") + QString::number(solarDate.day()) + QStringLiteral("日 ") + t;
-    case 6:
-        return QStringLiteral("每年") + solarDate.toString(QStringLiteral("MM")) + QStringLiteral("月")
-            + solarDate.toString(QStringLiteral("dd")) + QStringLiteral("日 ") + t;
-    default: return {};
-    }
+    return lunar ? LunarDueDisplayText(repeat, lunarDate, time) : DueDisplayText(repeat, solarDate, time);
 }
 
 // ---- task -> event

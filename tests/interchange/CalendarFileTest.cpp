@@ -212,7 +212,7 @@ TEST(CalendarFile, FileFromOtherProgramsImportsAsStated)
         {QStringLiteral("交房租"), QStringLiteral("日程||2026-03-01|每月1日 08:00:00|阳历|5|08:00:00|0|")},
         {QStringLiteral("情人节"), QStringLiteral("日程||2026-02-14|每年02月14日 09:00:00|阳历|6|09:00:00|0|")},
         {QStringLiteral("妈妈生日"), QStringLiteral("闹钟||2025-08-15|每年08月15日 09:00:00|农历|6|09:00:00|0|")},
-        {QStringLiteral("闰六月纪念日"), QStringLiteral("日程||2025-06L-10|每年06月10日 20:00:00|农历|6|20:00:00|0|")},
+        {QStringLiteral("闰六月纪念日"), QStringLiteral("日程||2025-06L-10|每年闰06月10日 20:00:00|农历|6|20:00:00|0|")}, // as the editor writes a leap month
         {QStringLiteral("新年早上"), QStringLiteral("日程||2030-01-01|2030-01-01 09:00:00|阳历|1|09:00:00|0|")},
     };
     EXPECT_EQ(rows, expected);
