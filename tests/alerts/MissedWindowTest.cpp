@@ -34,9 +34,11 @@ struct RecordingShell : IShell {
 
 QDateTime at(int d, int h, int m, int s) { return QDateTime(QDate(2026, 12, d), QTime(h, m, s)); }
 
-// A main window over its own program folder; the clock stands at 2026-12-11 20:00:00.
+// A main window over its own program folder (and, apart, its own data folder); the
+// clock stands at 2026-12-11 20:00:00.
 struct App {
     TestProgramDir dir;
+    std::unique_ptr<TestProgramDir> data; // the data folder when apart from the program's
     FixedClock clock{at(11, 20, 0, 0)};
     TDataModule1 dm;
     TActiveTaskList list;
@@ -45,12 +47,15 @@ struct App {
     FakeNoteKeeping note;
     std::unique_ptr<TMainForm> form;
 
-    explicit App(const QString &lastWatched = QString())
+    enum Folders { Together, Apart };
+    explicit App(const QString &lastWatched = QString(), Folders folders = Together)
     {
+        if (folders == Apart)
+            data = std::make_unique<TestProgramDir>();
         if (!lastWatched.isEmpty())
-            dir.writeFile(QStringLiteral("Config/MainConfig.ini"),
-                          QByteArray("[System]\r\nLastWatched=") + lastWatched.toUtf8() + "\r\n");
-        ctx.vars = LoadMainVars(dir.path());
+            userDir().writeFile(QStringLiteral("Config/MainConfig.ini"),
+                                QByteArray("[System]\r\nLastWatched=") + lastWatched.toUtf8() + "\r\n");
+        ctx.vars = LoadMainVars(dir.path(), data ? data->path() : QString());
         ctx.clock = &clock;
         ctx.data = &dm;
         ctx.activeList = &list;
@@ -83,7 +88,8 @@ struct App {
         q.exec(QStringLiteral("select stype from Task where id=") + id);
         return q.next() ? q.value(0).toString() : QStringLiteral("<none>");
     }
-    QString mark() const { return ReadMainConfig(dir.path(), QStringLiteral("System"), QStringLiteral("LastWatched"), {}); }
+    const TestProgramDir &userDir() const { return data ? *data : dir; }
+    QString mark() const { return ReadMainConfig(userDir().path(), QStringLiteral("System"), QStringLiteral("LastWatched"), {}); }
     TMissedForm *missed() const { return form->findChild<TMissedForm *>(QStringLiteral("MissedForm")); }
     QStringList listed() const
     {
@@ -167,6 +173,25 @@ TEST(MissedWindow, AFirstRunListsOneShotsOnlyAndShortGapsNothing)
     EXPECT_EQ(app.mark(), QStringLiteral("2026-12-11 20:01:00")); // at most once a minute
     app.form->QuitProgram();
     EXPECT_EQ(app.mark(), QStringLiteral("2026-12-11 20:01:30")); // and at exit
+}
+
+// A package install: the program folder is shared (and may hold a stale mark an earlier
+// version or another user left there); the mark is read and written in the user's own
+// data folder only.
+TEST(MissedWindow, TheWatchMarkLivesInTheDataFolderApartFromTheProgramFolder)
+{
+    App app(QStringLiteral("2026-12-11 08:00:00"), App::Apart);
+    const QByteArray stale = "[System]\r\nLastWatched=2026-12-11 19:59:00\r\n";
+    app.dir.writeFile(QStringLiteral("Config/MainConfig.ini"), stale);
+    app.add(u"闹钟", u"每天", "3", "2026-12-01", "09:00:00");
+    app.form->CheckTimerTimer();
+    EXPECT_EQ(app.listed(), QStringList{"[闹钟]每天|阳历|2026-12-01 09:00:00"});
+    EXPECT_EQ(app.mark(), QStringLiteral("2026-12-11 20:00:00"));
+    app.clock.advanceSecs(30);
+    app.form->CheckTimerTimer();
+    app.form->QuitProgram();
+    EXPECT_EQ(app.mark(), QStringLiteral("2026-12-11 20:00:30"));
+    EXPECT_EQ(app.dir.readFile(QStringLiteral("Config/MainConfig.ini")), stale);
 }
 
 TEST(MissedWindow, GapsDuringARunJoinTheOneOpenWindow)
