@@ -40,7 +40,8 @@ bool webPanelsSwitchedOn(const char *argv0)
     if (path.isEmpty())
         return true;
     const QString programDir = QFileInfo(path).absolutePath() + QLatin1Char('/');
-    const TDataFolder data = DataFolder::Choose(programDir, DataFolder::IsWritable(programDir),
+    const bool packaged = QFileInfo::exists(programDir + DataFolder::PackageMarker);
+    const TDataFolder data = DataFolder::Choose(programDir, !packaged && DataFolder::IsWritable(programDir),
                                                 DataFolder::UserDataDir());
     return LoadMainVars(programDir, data.dir).ShowWebPanels;
 }
@@ -90,7 +91,8 @@ int main(int argc, char *argv[])
     if (dataFolder.portable)
         Autostart::WriteLauncher(programDir);
     // Only now, as the one instance: what interrupted saves and updates left behind.
-    RemoveSaveLeftovers(programDir, dataFolder.dir, ProgramFileName());
+    // (in the program folder only when it is the user's: a package's is never written)
+    RemoveSaveLeftovers(dataFolder.portable ? programDir : QString(), dataFolder.dir, ProgramFileName());
 
     CaretBlinkLimit caretBlink; // a caret left alone stops blinking: the program rests
     SystemClock clock;
@@ -100,6 +102,8 @@ int main(int argc, char *argv[])
     TAppContext ctx;
     ctx.vars = LoadMainVars(programDir, dataFolder.dir);
     ctx.vars.VersionText = VersionText();
+    if (ctx.vars.AutorunOn)
+        Autostart::FollowProgram(programDir);
     ctx.clock = &clock;
     ctx.data = &DataModule1;
     ctx.activeList = &activeList;

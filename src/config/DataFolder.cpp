@@ -163,7 +163,9 @@ TDataFolder Choose(const QString &programDir, bool programDirWritable, const QSt
 
 TDataFolder Decide(const QString &programDir)
 {
-    TDataFolder f = Choose(programDir, IsWritable(programDir), UserDataDir());
+    // A package's folder is not even probed: nothing is ever created there, not by root either.
+    const bool packaged = QFileInfo::exists(withSlash(programDir) + PackageMarker);
+    TDataFolder f = Choose(programDir, !packaged && IsWritable(programDir), UserDataDir());
     if (!f.portable) {
         // Closed before seeding: the copies are made where nobody else can look.
         QDir().mkpath(f.dir);

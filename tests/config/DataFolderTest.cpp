@@ -231,9 +231,16 @@ TEST(DataFolder, TheUsersDataIsTheUsersAloneAndAnEarlierVersionsModesAreTightene
                                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
                                               | QFileDevice::ReadOther));
     const QStringList programModes = modes(prog.path());
+    struct stat folderBefore {};
+    ASSERT_EQ(::stat(QFile::encodeName(prog.path()).constData(), &folderBefore), 0);
 
     // A first start: made closed, seeded closed.
     TDataFolder f = DataFolder::Decide(prog.path());
+    // A package's folder is not even probed (root could write there).
+    struct stat folderAfter {};
+    ASSERT_EQ(::stat(QFile::encodeName(prog.path()).constData(), &folderAfter), 0);
+    EXPECT_EQ(folderAfter.st_mtim.tv_sec, folderBefore.st_mtim.tv_sec);
+    EXPECT_EQ(folderAfter.st_mtim.tv_nsec, folderBefore.st_mtim.tv_nsec);
     const QStringList fresh{". 700",           "AD 700",
                             "AD/Config.ini 600", "Config 700",
                             "Config/FontConfig.ini 600", "Config/MainConfig.ini 600",
