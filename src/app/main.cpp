@@ -10,6 +10,7 @@
 #include "app/QtChinese.h"
 #include "note/TodayUnit.h"
 #include "platform/Autostart.h"
+#include "platform/Log.h"
 #include "platform/Clock.h"
 #include "platform/desktop/CaretBlink.h"
 #include "platform/desktop/DesktopShell.h"
@@ -49,6 +50,7 @@ bool webPanelsSwitchedOn(const char *argv0)
 
 int main(int argc, char *argv[])
 {
+    QuietGraphicsReports(); // a normal start prints nothing, in either process
     // the same program file, started by the program to hold its web panels
     if (IsWebHostStart(argc, argv))
         return RunWebHost(argc, argv);
