@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs every Debian package the build, the program and the tests need (as root);
-# dpkg-dev makes and checks the Debian package (dpkg-shlibdeps); libicu-dev and
+# dpkg-dev makes and checks the Debian package (dpkg-shlibdeps), lintian checks it against policy;
+# xdg-utils lets the packaging test install it (a dependency of the package); libicu-dev and
 # python3-lunardate are the calendar tests' second sources.
 set -euo pipefail
 PKGS=(g++ cmake ninja-build pkg-config ccache
@@ -8,7 +9,7 @@ PKGS=(g++ cmake ninja-build pkg-config ccache
       libsodium-dev libical-dev libical3 gstreamer1.0-plugins-good gstreamer1.0-plugins-base
       libgtest-dev libgmock-dev libbenchmark-dev libgl-dev
       fonts-wqy-microhei qt6-translations-l10n xvfb xauth python3 python3-icalendar python3-dateutil dbus-daemon
-      libxcb-xtest0-dev dpkg-dev libicu-dev python3-lunardate)
+      libxcb-xtest0-dev dpkg-dev lintian xdg-utils libicu-dev python3-lunardate)
 missing=()
 for p in "${PKGS[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

@@ -8,8 +8,9 @@
 //                    [--date "yyyy-MM-dd HH:mm:ss"] [--expires "yyyy-MM-dd HH:mm:ss" | --valid-days N]
 //       writes the description for the given files (name, size, SHA-256), signed, with
 //       its date (UTC, now by default) and its expiry (UTC, 30 days after the date by
-//       default). Programs refuse it once expired, and refuse any description dated
-//       before the newest they have seen, so publish a fresh one before the old expires.
+//       default). Programs refuse it once expired, refuse one dated more than a day in
+//       the future (so does this tool), and refuse any description dated before the
+//       newest they have seen, so publish a fresh one before the old expires.
 //
 // The secret key stays with the release manager; it is never committed.
 #include "info/UpdateDescription.h"
@@ -110,6 +111,9 @@ int main(int argc, char *argv[])
     const QDateTime date = DescriptionTime(d.Date);
     if (!date.isValid())
         return Fail(QStringLiteral("%1 is not a date yyyy-MM-dd HH:mm:ss").arg(d.Date));
+    // Programs refuse a description dated more than a day ahead of their clock.
+    if (date > QDateTime::currentDateTimeUtc().addDays(1))
+        return Fail(QStringLiteral("%1 lies more than a day in the future; programs would refuse it").arg(d.Date));
     if (!expires.isEmpty() && !validDays.isEmpty())
         return Usage();
     if (!expires.isEmpty()) {

@@ -10,6 +10,7 @@
 #include "app/QtChinese.h"
 #include "note/TodayUnit.h"
 #include "platform/Autostart.h"
+#include "platform/Log.h"
 #include "platform/Clock.h"
 #include "platform/desktop/CaretBlink.h"
 #include "platform/desktop/DesktopShell.h"
@@ -40,7 +41,8 @@ bool webPanelsSwitchedOn(const char *argv0)
     if (path.isEmpty())
         return true;
     const QString programDir = QFileInfo(path).absolutePath() + QLatin1Char('/');
-    const TDataFolder data = DataFolder::Choose(programDir, DataFolder::IsWritable(programDir),
+    const bool packaged = QFileInfo::exists(programDir + DataFolder::PackageMarker);
+    const TDataFolder data = DataFolder::Choose(programDir, !packaged && DataFolder::IsWritable(programDir),
                                                 DataFolder::UserDataDir());
     return LoadMainVars(programDir, data.dir).ShowWebPanels;
 }
@@ -48,6 +50,7 @@ bool webPanelsSwitchedOn(const char *argv0)
 
 int main(int argc, char *argv[])
 {
+    QuietGraphicsReports(); // a normal start prints nothing, in either process
     // the same program file, started by the program to hold its web panels
     if (IsWebHostStart(argc, argv))
         return RunWebHost(argc, argv);
@@ -90,7 +93,8 @@ int main(int argc, char *argv[])
     if (dataFolder.portable)
         Autostart::WriteLauncher(programDir);
     // Only now, as the one instance: what interrupted saves and updates left behind.
-    RemoveSaveLeftovers(programDir, dataFolder.dir, ProgramFileName());
+    // (in the program folder only when it is the user's: a package's is never written)
+    RemoveSaveLeftovers(dataFolder.portable ? programDir : QString(), dataFolder.dir, ProgramFileName());
 
     CaretBlinkLimit caretBlink; // a caret left alone stops blinking: the program rests
     SystemClock clock;
@@ -100,6 +104,8 @@ int main(int argc, char *argv[])
     TAppContext ctx;
     ctx.vars = LoadMainVars(programDir, dataFolder.dir);
     ctx.vars.VersionText = VersionText();
+    if (ctx.vars.AutorunOn)
+        Autostart::FollowProgram(programDir);
     ctx.clock = &clock;
     ctx.data = &DataModule1;
     ctx.activeList = &activeList;

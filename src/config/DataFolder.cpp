@@ -7,6 +7,11 @@
 #include <QStandardPaths>
 #include <QTemporaryFile>
 
+#ifndef Q_OS_WIN
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
 namespace DataFolder {
 
 namespace {
@@ -79,14 +84,67 @@ QStringList Seed(const QString &programDir, const QString &dataDir)
         QFile::remove(part);
         if (!QFile::copy(from + rel, part))
             continue;
-        // The copy keeps the source's mode; the user's own copy must be writable.
-        QFile::setPermissions(part, QFile::permissions(part) | QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        // The copy keeps the source's mode (readable by all in a package); the user's own
+        // copy is the user's alone.
+        QFile::setPermissions(part, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
         if (QFile::rename(part, target))
             copied << rel;
         else
             QFile::remove(part);
     }
     return copied;
+}
+
+namespace {
+#ifndef Q_OS_WIN
+// Takes group and other rights from path when the user owns it; a link is left alone.
+bool tightenOne(const QString &path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    struct stat st {};
+    if (::lstat(name.constData(), &st) != 0 || S_ISLNK(st.st_mode) || st.st_uid != ::geteuid())
+        return false;
+    if ((st.st_mode & 077) == 0)
+        return false;
+    return ::chmod(name.constData(), st.st_mode & 07700) == 0;
+}
+
+void tightenTree(const QString &root, const QString &rel, QStringList &changed)
+{
+    const QString top = root + rel;
+    if (tightenOne(top))
+        changed << (rel.isEmpty() ? QStringLiteral(".") : rel);
+    if (QFileInfo(top).isSymLink() || !QFileInfo(top).isDir())
+        return;
+    QDirIterator it(top, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        if (tightenOne(path))
+            changed << path.mid(root.size());
+    }
+}
+#endif
+} // namespace
+
+QStringList Tighten(const QString &dataDir, bool portable)
+{
+    QStringList changed;
+#ifndef Q_OS_WIN
+    const QString root = withSlash(dataDir);
+    if (!portable) {
+        tightenTree(root, QString(), changed);
+        return changed;
+    }
+    tightenTree(root, QStringLiteral("LData"), changed);
+    tightenTree(root, QStringLiteral("Config"), changed);
+    if (tightenOne(root + QStringLiteral("AD/Config.ini")))
+        changed << QStringLiteral("AD/Config.ini");
+#else
+    Q_UNUSED(dataDir);
+    Q_UNUSED(portable);
+#endif
+    return changed;
 }
 
 TDataFolder Choose(const QString &programDir, bool programDirWritable, const QString &userDataDir)
@@ -105,11 +163,16 @@ TDataFolder Choose(const QString &programDir, bool programDirWritable, const QSt
 
 TDataFolder Decide(const QString &programDir)
 {
-    TDataFolder f = Choose(programDir, IsWritable(programDir), UserDataDir());
+    // A package's folder is not even probed: nothing is ever created there, not by root either.
+    const bool packaged = QFileInfo::exists(withSlash(programDir) + PackageMarker);
+    TDataFolder f = Choose(programDir, !packaged && IsWritable(programDir), UserDataDir());
     if (!f.portable) {
+        // Closed before seeding: the copies are made where nobody else can look.
         QDir().mkpath(f.dir);
+        QFile::setPermissions(f.dir, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         f.seeded = Seed(programDir, f.dir);
     }
+    Tighten(f.dir, f.portable);
     return f;
 }
 

@@ -35,11 +35,20 @@ QStringList SeedFiles(const QString &programDir);
 // never replaced. Returns the copied relative paths.
 QStringList Seed(const QString &programDir, const QString &dataDir);
 
+// Keeps the user's data from other users: takes the group's and others' rights from
+// what the user owns of it. A per-user folder: the folder itself and everything in it
+// (folders 0700, files 0600). A portable program folder: its LData and Config folders
+// and the user files in them, and AD/Config.ini; the program folder itself and its
+// assets are left as they are. Links are not followed. Returns the changed paths,
+// relative to dataDir.
+QStringList Tighten(const QString &dataDir, bool portable);
+
 // The decision with the program folder's writability given.
 TDataFolder Choose(const QString &programDir, bool programDirWritable, const QString &userDataDir);
 
 // The decision for this start: probes the program folder, creates and seeds the
-// per-user folder when it is the one.
+// per-user folder when it is the one, and tightens the data folder's modes (files an
+// earlier version made readable by all).
 TDataFolder Decide(const QString &programDir);
 
 } // namespace DataFolder

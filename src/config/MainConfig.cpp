@@ -28,6 +28,8 @@ QStringList RemoveSaveLeftovers(const QString &programDir, const QString &dataDi
         {QStringLiteral("MainConfig.ini"), QStringLiteral("FontConfig.ini"), QStringLiteral("Today.txt")});
     for (QString &name : removed)
         name.prepend(QStringLiteral("Config/"));
+    if (programDir.isEmpty())
+        return removed;
     removed += AtomicFile::RemoveLeftovers(programDir, {programFileName});
     const QString stale = programFileName + QStringLiteral(".new");
     if (QFile::remove(programDir + stale))

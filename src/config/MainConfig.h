@@ -47,7 +47,8 @@ struct TMainVars {
 
 // Removes what interrupted saves and updates left behind: temporary files of the
 // settings and the note ("<name>.XXXXXX") in the data folder, and a stale "<program>.new"
-// in the program folder. Returns the names removed. Call it only as the one running instance.
+// in the program folder (left alone when programDir is empty: a package's folder). Returns the
+// names removed. Call it only as the one running instance.
 QStringList RemoveSaveLeftovers(const QString &programDir, const QString &dataDir, const QString &programFileName);
 
 // Fills the variables from MainConfig.ini with every default (start-up steps 5 to 8).

@@ -2,10 +2,13 @@
 
 #include "info/FileReplace.h"
 #include "info/UpdateDescription.h"
+#include "config/DataFolder.h"
 #include "config/MainConfig.h"
 #include "platform/Clock.h"
 
 #include <QDateTime>
+#include <QFileInfo>
+#include <QObject>
 #include <QStringList>
 #include <QTimer>
 #include <memory>
@@ -87,16 +90,40 @@ QString AskRestart(const QString &version)
 {
     return QStringLiteral("程序已更新到 %1 版，重新启动后生效。\n是否立即重新启动？").arg(version);
 }
+QString FutureDate()
+{
+    return QStringLiteral("更新信息的日期不正确，已拒绝本次更新，程序未作改动。");
+}
+QString Installing()
+{
+    return QStringLiteral("正在安装新版本…");
+}
+QString UseSystemUpdates(const QString &remote, const QString &local)
+{
+    return QStringLiteral("发现新版本：%1（本机版本：%2）。\n请通过系统的软件更新安装新版本。").arg(remote, local);
+}
 } // namespace UpgradeText
 
 TAutoUpgrader::TAutoUpgrader(IUpdateTransport &transport, IUpgradeUi &ui, QByteArray publicKey)
-    : m_transport(transport), m_ui(ui), m_publicKey(std::move(publicKey))
+    : Replace(ReplaceFilesAtomically), m_transport(transport), m_ui(ui), m_publicKey(std::move(publicKey)),
+      m_context(new QObject)
 {
 }
 
 TAutoUpgrader::~TAutoUpgrader()
 {
+    // A replacement once begun is finished: never a half-swapped program folder.
+    if (m_installer.joinable())
+        m_installer.join();
+    delete m_context; // drops the end's call still queued
     delete m_deadline;
+}
+
+bool TAutoUpgrader::UpdatesItself() const
+{
+    if (QFileInfo::exists(ProgramDir + DataFolder::PackageMarker))
+        return false; // the package manager's files, even for root
+    return DataFolder::IsWritable(ProgramDir);
 }
 
 namespace {
@@ -327,6 +354,12 @@ void TAutoUpgrader::InfoFetched(const TFetchResult &r)
     }
     if (m_expected.isEmpty())
         return refuse(UpgradeText::Malformed());
+    if (!UpdatesItself()) {
+        // Told even by the automatic check, and nothing is fetched: the system's own
+        // updates bring it.
+        Message(UpgradeText::UseSystemUpdates(m_remoteVersion, VersionNumber));
+        return Finish(TOutcome::Announced);
+    }
     if ((ShowMessages & mAskUpgrade)
         && !m_ui.AskYesNo(InfoFile.UpgradeMsg, UpgradeText::AskUpgrade(m_remoteVersion, VersionNumber)))
         return Finish(TOutcome::Declined);
@@ -340,11 +373,19 @@ bool TAutoUpgrader::CheckFreshness(const TUpdateDescription &d)
     // own date: too old, or older than one this installation has seen, it is not believed.
     const QDateTime date = DescriptionTime(d.Date);
     const QDateTime expires = DescriptionTime(d.Expires);
-    const QDateTime seen = DescriptionTime(ReadMainConfig(settingsDir(), kUpdateSection, kSeenKey, {}));
+    const QDateTime now = NowUtc();
+    // Allowing a day for a wrong clock on either side. A date beyond it would pin the
+    // newest seen date in the future and refuse every genuine later description.
+    const QDateTime latest = now.addDays(1);
+    QDateTime seen = DescriptionTime(ReadMainConfig(settingsDir(), kUpdateSection, kSeenKey, {}));
+    if (seen.isValid() && seen > latest)
+        seen = QDateTime(); // pinned there by an earlier version that believed such a date
     QString why;
     if (!date.isValid() || !expires.isValid())
         why = UpgradeText::Malformed();
-    else if (expires <= NowUtc())
+    else if (date > latest)
+        why = UpgradeText::FutureDate();
+    else if (expires <= now)
         why = UpgradeText::Expired();
     else if (seen.isValid() && date < seen)
         why = UpgradeText::Replayed();
@@ -427,13 +468,33 @@ void TAutoUpgrader::InstallAll()
 {
     if (m_deadline)
         m_deadline->stop();
-    EndProgressIfShown();
-    // Every file was checked before the first one is replaced, and all go in or none.
+    // Writing, syncing and reading back a large file takes seconds: off this thread, with
+    // the progress shown (and no cancelling) until the last rename.
+    if (!m_progressShown) {
+        m_progressShown = true;
+        m_ui.BeginProgress(InfoFile.UpgradeMsg, UpgradeText::Installing(), {});
+    }
+    m_ui.SetProgressBusy(UpgradeText::Installing());
     QList<TReplacement> files;
     for (qsizetype i = 0; i < m_downloaded.size(); ++i)
         files.append({ProgramDir + m_downloaded[i].first, m_downloaded[i].second, m_expected[i].second.second});
-    TReplaceError e;
-    if (!ReplaceFilesAtomically(files, &e)) {
+    m_downloaded.clear();
+    if (m_installer.joinable())
+        m_installer.join();
+    m_installer = std::thread([this, files = std::move(files), replace = Replace] {
+        TReplaceError e;
+        const bool ok = replace(files, &e);
+        QMetaObject::invokeMethod(m_context, [this, ok, e] { InstallEnded(ok, e); }, Qt::QueuedConnection);
+    });
+}
+
+void TAutoUpgrader::InstallEnded(bool ok, const TReplaceError &e)
+{
+    if (m_installer.joinable())
+        m_installer.join();
+    EndProgressIfShown();
+    // Every file was checked before the first one was replaced, and all went in or none.
+    if (!ok) {
         const QString name = e.file.mid(ProgramDir.size());
         if (!e.rolledBack)
             Message(UpgradeText::InstallHalfDone(name, e.reason));

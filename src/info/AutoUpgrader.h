@@ -10,6 +10,7 @@
 #include <QStringList>
 #include <QUrl>
 #include <functional>
+#include <thread>
 
 struct TFetchResult {
     // Invalid: the server answered but its content could not be taken (a body that does
@@ -38,6 +39,9 @@ public:
     virtual void ShowMessage(const QString &title, const QString &text) = 0;
     virtual void BeginProgress(const QString &title, const QString &label, std::function<void()> onCancel) = 0;
     virtual void SetProgress(qint64 received, qint64 total) = 0;
+    // The progress shown so far now tells of a step that cannot be cancelled and has no
+    // measure (the files going in).
+    virtual void SetProgressBusy(const QString &label) = 0;
     virtual void EndProgress() = 0;
 };
 
@@ -62,10 +66,17 @@ QString Replayed();
 QString Connecting();
 QString Downloading(const QString &file);
 QString AskRestart(const QString &version);
+QString FutureDate();
+QString Installing();
+// A newer version in a program folder this program does not update itself.
+QString UseSystemUpdates(const QString &remote, const QString &local);
 } // namespace UpgradeText
 
 class IClock;
 struct TUpdateDescription;
+struct TReplacement;
+struct TReplaceError;
+class QObject;
 class QTimer;
 
 class TAutoUpgrader {
@@ -100,6 +111,12 @@ public:
     QString DataDir;    // where the settings file lives; the program folder when empty
     QString settingsDir() const { return DataDir.isEmpty() ? ProgramDir : DataDir; }
     const IClock *Clock = nullptr; // "now" for the expiry; the system clock when null
+    // Puts the checked files in place; runs on a thread of its own (a seam for tests).
+    std::function<bool(const QList<TReplacement> &, TReplaceError *)> Replace;
+    // Whether this program replaces its own files: not in a package install (the
+    // package's marker in the program folder) nor in a program folder the user cannot
+    // write; there a newer version is only announced.
+    bool UpdatesItself() const;
     // Deadlines: fetching the description, and all downloads together.
     int DescriptionDeadlineMs = 60000;
     int DownloadDeadlineMs = 30 * 60000;
@@ -125,7 +142,8 @@ public:
     QString RemoteVersionNumber() const { return m_remoteVersion; }
     QString RemoteVersionDate() const { return m_remoteDate; }
 
-    enum class TOutcome { None, NoUpdate, NoInfoFile, LostFile, Declined, Refused, NetworkFailed, Cancelled, Installed, InstallFailed };
+    enum class TOutcome { None, NoUpdate, NoInfoFile, LostFile, Declined, Refused, NetworkFailed, Cancelled, Installed, InstallFailed,
+                          Announced };
     ~TAutoUpgrader();
     TOutcome LastOutcome() const { return m_outcome; }
 
@@ -134,6 +152,7 @@ private:
     void FetchNext();
     void FileFetched(const TFetchResult &r);
     void InstallAll();
+    void InstallEnded(bool ok, const TReplaceError &e);
     bool ReportNetworkFailure(const TFetchResult &r);
     void Message(const QString &text);
     void Finish(TOutcome outcome);
@@ -159,4 +178,6 @@ private:
     bool m_automatic = false;
     bool m_timedOut = false;
     QTimer *m_deadline = nullptr;
+    QObject *m_context = nullptr; // the install's end is handed back to this thread through it
+    std::thread m_installer;
 };

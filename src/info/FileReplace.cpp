@@ -37,6 +37,20 @@ bool Fail(TReplaceError *error, const QString &file, const QString &reason, bool
     return false;
 }
 
+// Why a file operation failed, in Chinese: from errno where the system set it.
+QString Reason(const QFile &f)
+{
+#ifndef Q_OS_WIN
+    if (errno != 0)
+        return SystemReasonText(errno);
+#endif
+    if (f.error() == QFileDevice::ResourceError)
+        return QStringLiteral("磁盘空间不足");
+    if (f.error() == QFileDevice::PermissionsError)
+        return QStringLiteral("没有权限");
+    return QStringLiteral("系统错误：%1").arg(f.errorString());
+}
+
 // Writes, syncs and reads back one new file beside its target.
 bool Stage(const TReplacement &r, TReplaceError *error)
 {
@@ -46,19 +60,25 @@ bool Stage(const TReplacement &r, TReplaceError *error)
     QFile::remove(fresh);
     {
         QFile f(fresh);
+        errno = 0;
         if (!f.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-            return Fail(error, r.target, f.errorString());
+            return Fail(error, r.target, Reason(f));
+        errno = 0;
         const bool written = f.write(r.bytes) == r.bytes.size() && f.flush();
 #ifndef Q_OS_WIN
         const bool synced = written && ::fsync(f.handle()) == 0;
-        const bool full = errno == ENOSPC || errno == EDQUOT;
+        const int code = errno;
+        const bool full = code == ENOSPC || code == EDQUOT;
 #else
         const bool synced = written && FlushFileBuffers(reinterpret_cast<HANDLE>(_get_osfhandle(f.handle())));
         const bool full = GetLastError() == ERROR_DISK_FULL;
 #endif
         if (!synced) {
             const bool diskFull = full || f.error() == QFileDevice::ResourceError;
-            const QString why = f.errorString();
+#ifndef Q_OS_WIN
+            errno = code;
+#endif
+            const QString why = Reason(f);
             f.close();
             QFile::remove(fresh);
             return Fail(error, r.target, why, diskFull);
@@ -103,7 +123,7 @@ QString LastSystemError()
 #ifdef Q_OS_WIN
     return QStringLiteral("系统错误 %1").arg(GetLastError());
 #else
-    return QString::fromLocal8Bit(std::strerror(errno));
+    return SystemReasonText(errno);
 #endif
 }
 
@@ -115,6 +135,12 @@ bool KeepAside(const QString &target)
     QFile::remove(Aside(target));
     if (!QFileInfo::exists(target))
         return true;
+#ifndef Q_OS_WIN
+    if (QFileInfo(target).isDir()) { // a folder in its place: say so, not "no permission" from link()
+        errno = EISDIR;
+        return false;
+    }
+#endif
 #ifdef Q_OS_WIN
     return MoveOver(target, Aside(target));
 #else
@@ -133,6 +159,37 @@ void DropAside(const QString &target)
 }
 
 } // namespace
+
+QString SystemReasonText(int errorNumber)
+{
+#ifndef Q_OS_WIN
+    switch (errorNumber) {
+    case EACCES:
+    case EPERM: return QStringLiteral("没有权限");
+    case EROFS: return QStringLiteral("磁盘是只读的");
+    case ENOSPC:
+    case EDQUOT: return QStringLiteral("磁盘空间不足");
+    case ENOENT: return QStringLiteral("文件或文件夹不存在");
+    case ENOTDIR: return QStringLiteral("路径中有一项不是文件夹");
+    case EISDIR: return QStringLiteral("同名的文件夹占着这个位置");
+    case ENOTEMPTY:
+    case EEXIST: return QStringLiteral("同名的文件或文件夹已存在");
+    case ETXTBSY:
+    case EBUSY: return QStringLiteral("文件正被使用");
+    case EIO: return QStringLiteral("读写磁盘出错");
+    case ENAMETOOLONG: return QStringLiteral("文件名太长");
+    case EMFILE:
+    case ENFILE: return QStringLiteral("打开的文件太多");
+    case ENOMEM: return QStringLiteral("内存不足");
+    case EXDEV: return QStringLiteral("不能跨磁盘移动文件");
+    case ELOOP: return QStringLiteral("路径中的链接太多");
+    default: break;
+    }
+    return QStringLiteral("系统错误：%1").arg(QString::fromLocal8Bit(std::strerror(errorNumber)));
+#else
+    return QStringLiteral("系统错误 %1").arg(errorNumber);
+#endif
+}
 
 bool ReplaceFilesAtomically(const QList<TReplacement> &files, TReplaceError *error)
 {

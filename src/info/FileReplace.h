@@ -12,7 +12,7 @@ struct TReplacement {
 
 struct TReplaceError {
     QString file;            // the file that failed (its full path)
-    QString reason;
+    QString reason;          // in Chinese, for the message
     bool diskFull = false;   // no room for the new bytes
     bool rolledBack = true;  // false only if a replaced file could not be put back
 };
@@ -27,3 +27,7 @@ bool ReplaceFilesAtomically(const QList<TReplacement> &files, TReplaceError *err
 // One file, as above.
 bool ReplaceFileAtomically(const QString &target, const QByteArray &bytes, const QByteArray &expectedSha256,
                            QString *error = nullptr);
+
+// The system's reason for a failed file operation, in Chinese: the common ones by name,
+// any other as "系统错误" with the system's own text as a detail.
+QString SystemReasonText(int errorNumber);

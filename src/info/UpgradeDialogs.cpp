@@ -50,6 +50,15 @@ void TUpgradeDialogs::SetProgress(qint64 received, qint64 total)
         m_progress->setValue(int(std::min<qint64>(max, received / 1024)));
 }
 
+void TUpgradeDialogs::SetProgressBusy(const QString &label)
+{
+    if (!m_progress)
+        return;
+    m_progress->setLabelText(label);
+    m_progress->setCancelButton(nullptr); // a replacement half done is not to be broken off
+    m_progress->setRange(0, 0);
+}
+
 void TUpgradeDialogs::EndProgress()
 {
     if (!m_progress)

@@ -16,6 +16,7 @@ public:
     void ShowMessage(const QString &title, const QString &text) override;
     void BeginProgress(const QString &title, const QString &label, std::function<void()> onCancel) override;
     void SetProgress(qint64 received, qint64 total) override;
+    void SetProgressBusy(const QString &label) override;
     void EndProgress() override;
 
     QProgressDialog *progressDialog() const { return m_progress; }

@@ -28,7 +28,8 @@ void TMainForm::setupScheduler()
     };
     actions.finishTask = [this](const QString &id) { m_ctx.activeList->FinishTask(*m_ctx.data, id); };
     DueCheck = std::make_shared<TDueCheck>(*m_ctx.activeList, std::move(actions));
-    WatchMark = std::make_shared<Missed::TWatchMark>(m_ctx.vars.ProgramDir);
+    // The user's own settings file: the program folder may be shared or read-only.
+    WatchMark = std::make_shared<Missed::TWatchMark>(m_ctx.vars.DataDir);
     // Re-armed at every tick to land just after the next wall-clock second, so a
     // drifting timer never skips a second; the check catches up any it missed.
     CheckTimer->setSingleShot(true);

@@ -60,9 +60,7 @@ TWriteResult Write(const QString &path, const QByteArray &bytes)
     if (::stat(target.constData(), &st) == 0) {
         mode = st.st_mode & 07777;
     } else {
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        mode = 0666 & ~mask;
+        mode = S_IRUSR | S_IWUSR;
     }
     if (::fchmod(fd, mode) != 0)
         return fail(errno);

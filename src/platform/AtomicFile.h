@@ -17,6 +17,7 @@ struct TWriteResult {
 namespace AtomicFile {
 
 // Creates the folder when it is missing; keeps the permissions of the file it replaces.
+// A new file is readable by its owner only (0600): what the program writes is the user's own.
 TWriteResult Write(const QString &path, const QByteArray &bytes);
 
 // Removes the temporary files interrupted saves left in folder: "<name>.XXXXXX"

@@ -142,6 +142,23 @@ bool RemoveEntry()
 #endif
 }
 
+bool FollowProgram(const QString &programDir)
+{
+#ifdef Q_OS_WIN
+    Q_UNUSED(programDir);
+    return false;
+#else
+    QFile current(EntryFile());
+    if (!current.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray text = DesktopEntryText(programDir, true).toUtf8();
+    if (current.readAll() == text)
+        return false;
+    current.close();
+    return AtomicFile::Write(EntryFile(), text).ok;
+#endif
+}
+
 bool HasEntry()
 {
 #ifdef Q_OS_WIN

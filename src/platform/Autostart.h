@@ -28,6 +28,10 @@ QString LauncherFile(const QString &programDir);
 bool WriteLauncher(const QString &programDir);
 
 bool SetEntry(const QString &programDir); // creates or replaces the entry
+// An existing entry that starts another program file (the program moved: a package
+// upgrade from another layout, a moved portable folder) is made to start this one;
+// no entry stays none. True when it was rewritten.
+bool FollowProgram(const QString &programDir);
 bool RemoveEntry();                       // a missing entry is no error
 bool HasEntry();
 

@@ -57,13 +57,14 @@ TSpan Unwatched(const QDateTime &lastWatched, const QDateTime &now, bool startUp
 // Collect over a span, honouring its onceOnly.
 QVector<TMissed> Collect(const QVector<TActiveTaskList::Row> &rows, const TSpan &span);
 
-// The last watched second, kept in Config/MainConfig.ini as "yyyy-MM-dd HH:mm:ss".
+// The last watched second, kept in the data folder's Config/MainConfig.ini as
+// "yyyy-MM-dd HH:mm:ss" (per user: never the program folder, which others share).
 inline const QString MarkSection = QStringLiteral("System");
 inline const QString MarkKey = QStringLiteral("LastWatched");
 
 class TWatchMark {
 public:
-    explicit TWatchMark(QString programDir) : m_dir(std::move(programDir)) {}
+    explicit TWatchMark(QString dataDir) : m_dir(std::move(dataDir)) {}
     // Invalid when absent or unreadable.
     QDateTime Load() const;
     // Writes the second when none was written yet or a minute lies between it and the

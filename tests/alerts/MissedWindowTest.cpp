@@ -26,17 +26,22 @@
 namespace {
 QDateTime at(int d, int h, int m, int s) { return QDateTime(QDate(2026, 12, d), QTime(h, m, s)); }
 
-// A main window over its own program folder; the clock stands at 2026-12-11 20:00:00.
+// A main window over its own program folder (and, apart, its own data folder); the
+// clock stands at 2026-12-11 20:00:00.
 struct App : TestContext {
+    std::unique_ptr<TestProgramDir> data; // the data folder when apart from the program's
     std::unique_ptr<TMainForm> form;
 
-    explicit App(const QString &lastWatched = QString()) : TestContext({.now = at(11, 20, 0, 0), .openDatabase = false})
+    enum Folders { Together, Apart };
+    explicit App(const QString &lastWatched = QString(), Folders folders = Together)
+        : TestContext({.now = at(11, 20, 0, 0), .openDatabase = false})
     {
-        if (!lastWatched.isEmpty()) {
-            dir.writeFile(QStringLiteral("Config/MainConfig.ini"),
-                          QByteArray("[System]\r\nLastWatched=") + lastWatched.toUtf8() + "\r\n");
-            reloadVars();
-        }
+        if (folders == Apart)
+            data = std::make_unique<TestProgramDir>();
+        if (!lastWatched.isEmpty())
+            userDir().writeFile(QStringLiteral("Config/MainConfig.ini"),
+                                QByteArray("[System]\r\nLastWatched=") + lastWatched.toUtf8() + "\r\n");
+        ctx.vars = LoadMainVars(dir.path(), data ? data->path() : QString());
         form = std::make_unique<TMainForm>(ctx);
         WireMainForm(ctx, *form);
         form->EndMessageLoop = [] {};
@@ -64,7 +69,8 @@ struct App : TestContext {
         q.exec(QStringLiteral("select stype from Task where id=") + id);
         return q.next() ? q.value(0).toString() : QStringLiteral("<none>");
     }
-    QString mark() const { return ReadMainConfig(dir.path(), QStringLiteral("System"), QStringLiteral("LastWatched"), {}); }
+    const TestProgramDir &userDir() const { return data ? *data : dir; }
+    QString mark() const { return ReadMainConfig(userDir().path(), QStringLiteral("System"), QStringLiteral("LastWatched"), {}); }
     TMissedForm *missed() const { return form->findChild<TMissedForm *>(QStringLiteral("MissedForm")); }
     QStringList listed() const
     {
@@ -148,6 +154,25 @@ TEST(MissedWindow, AFirstRunListsOneShotsOnlyAndShortGapsNothing)
     EXPECT_EQ(app.mark(), QStringLiteral("2026-12-11 20:01:00")); // at most once a minute
     app.form->QuitProgram();
     EXPECT_EQ(app.mark(), QStringLiteral("2026-12-11 20:01:30")); // and at exit
+}
+
+// A package install: the program folder is shared (and may hold a stale mark an earlier
+// version or another user left there); the mark is read and written in the user's own
+// data folder only.
+TEST(MissedWindow, TheWatchMarkLivesInTheDataFolderApartFromTheProgramFolder)
+{
+    App app(QStringLiteral("2026-12-11 08:00:00"), App::Apart);
+    const QByteArray stale = "[System]\r\nLastWatched=2026-12-11 19:59:00\r\n";
+    app.dir.writeFile(QStringLiteral("Config/MainConfig.ini"), stale);
+    app.add(u"闹钟", u"每天", "3", "2026-12-01", "09:00:00");
+    app.form->CheckTimerTimer();
+    EXPECT_EQ(app.listed(), QStringList{"[闹钟]每天|阳历|2026-12-01 09:00:00"});
+    EXPECT_EQ(app.mark(), QStringLiteral("2026-12-11 20:00:00"));
+    app.clock.advanceSecs(30);
+    app.form->CheckTimerTimer();
+    app.form->QuitProgram();
+    EXPECT_EQ(app.mark(), QStringLiteral("2026-12-11 20:00:30"));
+    EXPECT_EQ(app.dir.readFile(QStringLiteral("Config/MainConfig.ini")), stale);
 }
 
 TEST(MissedWindow, GapsDuringARunJoinTheOneOpenWindow)

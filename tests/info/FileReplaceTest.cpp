@@ -3,7 +3,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
+#include <cerrno>
 #include <gtest/gtest.h>
 
 namespace {
@@ -52,4 +54,37 @@ TEST(ReplaceFileAtomically, FailureLeavesTheOldFileAndNoLeftovers)
     EXPECT_FALSE(why.isEmpty());
     EXPECT_EQ(Read(target), QByteArray("old program"));
     EXPECT_TRUE(QFile::permissions(target) & QFile::ExeOwner);
+}
+
+// The reason a replacement failed is told in Chinese; only an uncommon one carries the
+// system's own text, after "系统错误".
+TEST(ReplaceFileAtomically, TheSystemsReasonIsToldInChinese)
+{
+#ifndef Q_OS_WIN
+    const QRegularExpression latin(QStringLiteral("[A-Za-z]"));
+    for (int code : {EACCES, EPERM, EROFS, ENOSPC, EDQUOT, ENOENT, ENOTDIR, EISDIR, ENOTEMPTY, EEXIST, ETXTBSY, EBUSY,
+                     EIO, ENAMETOOLONG, EMFILE, ENOMEM, EXDEV, ELOOP}) {
+        const QString text = SystemReasonText(code);
+        EXPECT_FALSE(text.isEmpty()) << code;
+        EXPECT_FALSE(text.contains(latin)) << code << " " << text.toStdString();
+    }
+    EXPECT_TRUE(SystemReasonText(EPROTO).startsWith(QStringLiteral("系统错误：")));
+
+    // A folder in the target's place, and a target in a folder that is not there.
+    QTemporaryDir dir;
+    const QString busy = dir.filePath(QStringLiteral("CorvinaDesktop"));
+    ASSERT_TRUE(QDir().mkpath(busy + QStringLiteral("/sub")));
+    const struct {
+        QString target;
+        QString reason;
+    } cases[] = {
+        {busy, SystemReasonText(EISDIR)},
+        {dir.filePath(QStringLiteral("gone/CorvinaDesktop")), SystemReasonText(ENOENT)},
+    };
+    for (const auto &c : cases) {
+        QString error;
+        EXPECT_FALSE(ReplaceFileAtomically(c.target, "new", Sha256Of("new"), &error));
+        EXPECT_TRUE(error.endsWith(c.reason)) << error.toStdString();
+    }
+#endif
 }

@@ -1,6 +1,7 @@
 // The release tool's output is exactly what the program accepts.
 #include "info/UpdateDescription.h"
 
+#include <QDateTime>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -82,5 +83,38 @@ TEST(SignUpdateTool, SignsADescriptionTheProgramAccepts)
         QFile g(inf);
         ASSERT_TRUE(g.open(QIODevice::ReadOnly));
         EXPECT_EQ(ReadSignedDescription(g.readAll(), publicKey).description.Expires, QString::fromLatin1(c.expires));
+    }
+}
+
+// Programs refuse a description dated more than a day ahead; the tool never makes one.
+TEST(SignUpdateTool, RefusesADateMoreThanADayAhead)
+{
+    QTemporaryDir dir;
+    const QString key = dir.filePath(QStringLiteral("release.key"));
+    const QString program = dir.filePath(QStringLiteral("CorvinaDesktop"));
+    const QString inf = dir.filePath(QStringLiteral("AutoUpdater.inf"));
+    {
+        QFile f(program);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("program bytes");
+    }
+    ASSERT_EQ(Tool({QStringLiteral("keygen"), key}).code, 0);
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    const struct {
+        QDateTime date;
+        bool signs;
+    } cases[] = {
+        {now.addSecs(-3600), true},
+        {now.addSecs(23 * 3600), true},
+        {now.addSecs(25 * 3600), false},
+        {QDateTime(QDate(2030, 1, 1), QTime(0, 0), Qt::UTC), false},
+    };
+    for (const auto &c : cases) {
+        QFile::remove(inf);
+        const QString date = DescriptionTimeText(c.date);
+        const ToolRun run = Tool({QStringLiteral("sign"), key, QStringLiteral("3.26"), inf, program,
+                                  QStringLiteral("--date"), date});
+        EXPECT_EQ(run.code == 0, c.signs) << date.toStdString();
+        EXPECT_EQ(QFile::exists(inf), c.signs) << date.toStdString();
     }
 }

@@ -4,6 +4,8 @@
 #include "TestHttpServer.h"
 
 #include "data/DataUnit.h"
+#include "config/DataFolder.h"
+#include "info/FileReplace.h"
 #include "info/InfoUnit.h"
 #include "info/UpdateDescription.h"
 #include "info/UpgradeDialogs.h"
@@ -18,7 +20,11 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
+#include <QThread>
+#include <atomic>
+#include <future>
 #include <gtest/gtest.h>
 
 namespace {
@@ -585,6 +591,9 @@ TEST(UpdateCheck, TwoFilesGoInTogetherOrNotAtAll)
     EXPECT_TRUE(rig.informed[0].startsWith(QStringLiteral("程序更新|无法替换文件“helper.dat”")))
         << rig.informed[0].toStdString();
     EXPECT_TRUE(rig.informed[0].endsWith(QStringLiteral("程序未作改动。")));
+    // the system's reason in Chinese as well
+    EXPECT_FALSE(QString(rig.informed[0]).remove(QStringLiteral("helper.dat")).contains(QRegularExpression(QStringLiteral("[A-Za-z]"))))
+        << rig.informed[0].toStdString();
     EXPECT_EQ(rig.programFile(), kOldProgram);
     EXPECT_TRUE(QFile::permissions(rig.dir.file(ProgramFileName())) & QFile::ExeOwner);
     EXPECT_EQ(rig.folderFiles(), QStringList{ProgramFileName()});
@@ -597,6 +606,141 @@ TEST(UpdateCheck, TwoFilesGoInTogetherOrNotAtAll)
     EXPECT_TRUE(rig.informed.isEmpty()) << rig.informed.join('\n').toStdString();
     EXPECT_EQ(rig.programFile(), program);
     EXPECT_EQ(rig.dir.readFile(QStringLiteral("helper.dat")), helper);
+}
+
+// A package install (its marker in the program folder), whoever runs it, and a program
+// folder nobody may write are updated by the system: a newer version is only announced.
+TEST(UpdateCheck, APackageInstallOrAReadOnlyFolderOnlyAnnouncesANewerVersion)
+{
+    const QString announced = QStringLiteral("程序更新|") + UpgradeText::UseSystemUpdates(QStringLiteral("3.26"), QStringLiteral("3.25"));
+    EXPECT_TRUE(announced.endsWith(QStringLiteral("请通过系统的软件更新安装新版本。")));
+    {
+        Rig rig;
+        rig.dir.writeFile(DataFolder::PackageMarker, "");
+        rig.publish(QStringLiteral("3.26"), "new program");
+        rig.server.serve(kProgramPath, "new program");
+        ASSERT_TRUE(rig.check());
+        EXPECT_EQ(rig.informed, QStringList{announced});
+        EXPECT_TRUE(rig.asked.isEmpty());
+        EXPECT_EQ(rig.server.requests(kProgramPath), 0);
+        EXPECT_EQ(rig.programFile(), kOldProgram);
+        EXPECT_EQ(rig.upgrader().LastOutcome(), TAutoUpgrader::TOutcome::Announced);
+
+        // The automatic check tells it too, once that day; no newer version stays as it was.
+        rig.informed.clear();
+        rig.ctx.vars.StartupShown = false;
+        rig.info->AutoCheck();
+        ASSERT_TRUE(rig.waitIdle());
+        EXPECT_EQ(rig.informed, QStringList{announced});
+        EXPECT_EQ(rig.server.requests(kProgramPath), 0);
+        rig.ctx.vars.StartupShown = true;
+        rig.informed.clear();
+        rig.publish(QStringLiteral("3.25"), "same");
+        ASSERT_TRUE(rig.check());
+        ASSERT_EQ(rig.informed.size(), 1);
+        EXPECT_TRUE(rig.informed[0].contains(QStringLiteral("您使用的是最新版本")));
+    }
+    SmallDisk disk(256);
+    if (!disk.mounted())
+        GTEST_SKIP() << disk.why().toStdString();
+    Rig rig;
+    rig.upgrader().ProgramDir = disk.path();
+    {
+        QFile f(disk.path() + ProgramFileName());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(kOldProgram);
+    }
+    ASSERT_TRUE(disk.makeReadOnly());
+    rig.publish(QStringLiteral("3.26"), "new program");
+    rig.server.serve(kProgramPath, "new program");
+    ASSERT_TRUE(rig.check());
+    EXPECT_EQ(rig.informed, QStringList{announced});
+    EXPECT_EQ(rig.server.requests(kProgramPath), 0);
+}
+
+// A description dated more than a day ahead of the clock would pin the newest seen date
+// there and make every genuine later one look replayed: it is refused, and such a date
+// pinned by an earlier version is forgotten.
+TEST(UpdateCheck, ADescriptionDatedMoreThanADayAheadIsRefused)
+{
+    const QByteArray program = "new program 3.26";
+    const QDateTime now = QDateTime(QDate(2026, 12, 11), QTime(8, 0)).toUTC();
+    const QString seen = QStringLiteral("NewestSeenDate");
+    for (const QDateTime &ahead : {now.addSecs(25 * 3600), QDateTime(QDate(2030, 1, 1), QTime(0, 0), Qt::UTC)}) {
+        Rig rig;
+        rig.publish(QStringLiteral("3.26"), program, {}, DescriptionTimeText(ahead),
+                    DescriptionTimeText(ahead.addDays(30)));
+        rig.server.serve(kProgramPath, program);
+        ASSERT_TRUE(rig.check());
+        EXPECT_EQ(rig.informed, QStringList{QStringLiteral("程序更新|") + UpgradeText::FutureDate()});
+        EXPECT_TRUE(rig.informed[0].contains(QStringLiteral("更新信息的日期不正确")));
+        EXPECT_EQ(ReadMainConfig(rig.dir.path(), QStringLiteral("Update"), seen, {}), QString());
+        EXPECT_EQ(rig.server.requests(kProgramPath), 0);
+        EXPECT_EQ(rig.programFile(), kOldProgram);
+    }
+    {
+        Rig rig; // within a day ahead: a clock a little behind
+        rig.publish(QStringLiteral("3.26"), program, {}, DescriptionTimeText(now.addSecs(23 * 3600)),
+                    DescriptionTimeText(now.addDays(30)));
+        rig.server.serve(kProgramPath, program);
+        ASSERT_TRUE(rig.check());
+        EXPECT_EQ(rig.programFile(), program);
+    }
+    {
+        Rig rig; // pinned in 2030 by an earlier version
+        WriteMainConfig(rig.dir.path(), QStringLiteral("Update"), seen, QStringLiteral("2030-01-01 00:00:00"));
+        rig.publish(QStringLiteral("3.26"), program);
+        rig.server.serve(kProgramPath, program);
+        ASSERT_TRUE(rig.check());
+        EXPECT_TRUE(rig.informed.isEmpty()) << rig.informed.join('\n').toStdString();
+        EXPECT_EQ(rig.programFile(), program);
+        EXPECT_EQ(ReadMainConfig(rig.dir.path(), QStringLiteral("Update"), seen, {}),
+                  QStringLiteral("2026-12-01 00:00:00"));
+    }
+}
+
+// Writing, syncing and checking a large program file takes seconds: the window stays
+// alive meanwhile and the progress shows until the files are in.
+TEST(UpdateCheck, TheFilesGoInOffTheUiThreadWithTheProgressShownUntilTheyAreIn)
+{
+    Rig rig;
+    const QByteArray program = "new program 3.26";
+    rig.publish(QStringLiteral("3.26"), program);
+    rig.server.serve(kProgramPath, program);
+    std::atomic<bool> entered{false};
+    std::atomic<QThread *> on{nullptr};
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    rig.upgrader().Replace = [&, released](const QList<TReplacement> &files, TReplaceError *e) {
+        on = QThread::currentThread();
+        entered = true;
+        released.wait();
+        return ReplaceFilesAtomically(files, e);
+    };
+    rig.info->N4Click();
+    QElapsedTimer t;
+    t.start();
+    while (!entered && t.elapsed() < 30000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    ASSERT_TRUE(entered);
+    EXPECT_NE(on.load(), QThread::currentThread());
+    EXPECT_TRUE(rig.upgrader().Busy());
+    QProgressDialog *p = rig.info->Dialogs().progressDialog();
+    ASSERT_TRUE(p);
+    QTest::qWait(100); // the event loop goes on while the files go in
+    EXPECT_TRUE(p->isVisible());
+    EXPECT_EQ(p->labelText(), UpgradeText::Installing());
+    EXPECT_EQ(p->findChild<QPushButton *>(), nullptr); // not to be broken off
+    EXPECT_EQ(rig.asked.size(), 1);
+    EXPECT_EQ(rig.programFile(), kOldProgram);
+
+    release.set_value();
+    ASSERT_TRUE(rig.waitIdle());
+    EXPECT_EQ(rig.info->Dialogs().progressDialog(), nullptr);
+    EXPECT_EQ(rig.programFile(), program);
+    ASSERT_EQ(rig.asked.size(), 2);
+    EXPECT_EQ(rig.asked[1], UpgradeText::AskRestart(QStringLiteral("3.26")));
+    EXPECT_EQ(rig.upgrader().LastOutcome(), TAutoUpgrader::TOutcome::Installed);
 }
 
 int main(int argc, char **argv)

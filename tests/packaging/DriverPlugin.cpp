@@ -95,7 +95,8 @@ private:
             }
             return;
         case Saving:
-            if (!shown("ClockForm") && mainForm) {
+            // a few seconds up, so the due check has watched a second to mark at exit
+            if (!shown("ClockForm") && mainForm && m_elapsed.elapsed() > 3000) {
                 report(QStringLiteral("created"));
                 quit(mainForm);
             }

@@ -1,8 +1,11 @@
 #!/bin/sh
-# Builds the Debian package, checks its control fields and file list, unpacks it into a
-# temporary root and runs the unpacked program under Xvfb as an ordinary user (a
-# temporary one when run as root): it makes a task, quits, starts again and finds the
-# task, kept in the user's ~/.local/share/qingque; the program folder stays untouched.
+# Builds the Debian package, checks it with lintian (where installed), its control fields
+# and file list, unpacks it into a temporary root and runs the unpacked program under Xvfb
+# as an ordinary user (a temporary one when run as root): it makes a task, quits, starts
+# again and finds the task, kept in the user's ~/.local/share/qingque (0700, its files
+# 0600); the program folder stays untouched. As root on a machine without the package it
+# then installs it with dpkg, runs it as two users and as root, removes it (nothing may
+# remain), installs it again and finds the first user's task.
 # Usage: package_test.sh <build dir> <driver plugin> <version>     (exit 77: skipped)
 set -eu
 build=$(cd "$1" && pwd)
@@ -50,36 +53,51 @@ field() { dpkg-deb -f "$deb" "$1"; }
 [ "$(field Version)" = "$version" ] || fail "Version: $(field Version)"
 [ "$(field Architecture)" = "$arch" ] || fail "Architecture: $(field Architecture)"
 depends=$(field Depends)
-for dep in libqt6widgets6 libqt6sql6 libqt6sql6-sqlite libqt6multimedia6 libqt6webenginewidgets6 \
+for dep in xdg-utils libqt6widgets6 libqt6sql6 libqt6sql6-sqlite libqt6multimedia6 libqt6webenginewidgets6 \
            libqt6webenginecore6-bin libsodium gstreamer1.0-plugins-good gstreamer1.0-plugins-base \
            "fonts-noto-cjk | fonts-wqy-microhei"; do
   case "$depends" in *"$dep"*) ;; *) fail "Depends lacks $dep: $depends" ;; esac
 done
 
+# ---- lintian: no errors
+if command -v lintian >/dev/null 2>&1; then
+  lintian --fail-on error --tag-display-limit 0 "$deb" >"$work/lintian.log" 2>&1 ||
+    { cat "$work/lintian.log"; fail "lintian found errors"; }
+  grep '^E:' "$work/lintian.log" && fail "lintian found errors"
+else
+  echo "lintian is not installed: the package's policy check is skipped (scripts/deps.sh installs it)"
+fi
+
 # ---- file list: the program folder with fresh assets, the launcher and the icon;
 # none of the build folder's own data
-dpkg-deb -c "$deb" | awk '{print $1, $2, $6}' >"$work/list"
+dpkg-deb -c "$deb" >"$work/contents"
+awk '{print $1, $2, $6}' "$work/contents" >"$work/list"
 has() { grep -q " \./$1\$" "$work/list" || fail "package lacks /$1"; }
-for f in opt/qingque/CorvinaDesktop opt/qingque/LData/CorvinaData.mdb opt/qingque/Config/down.sh \
-         opt/qingque/Music/defult.wav opt/qingque/Music/Off.wav opt/qingque/Music/Time/23.mp3 \
-         opt/qingque/icons/corvina.png opt/qingque/.installed-from-package \
+L=usr/lib/qingque
+for f in $L/CorvinaDesktop $L/LData/CorvinaData.mdb $L/Config/down.sh \
+         $L/Music/defult.wav $L/Music/Off.wav $L/Music/Time/23.mp3 \
+         $L/icons/corvina.png $L/.installed-from-package usr/bin/qingque \
+         usr/share/doc/qingque/copyright usr/share/doc/qingque/changelog.gz usr/share/man/man1/qingque.1.gz \
          usr/share/applications/qingque.desktop usr/share/icons/hicolor/256x256/apps/qingque.png; do
   has "$f"
 done
-grep -q '^-rwxr-xr-x root/root \./opt/qingque/CorvinaDesktop$' "$work/list" || fail "program not 0755 root/root"
+grep -q '^-rwxr-xr-x root/root \./usr/lib/qingque/CorvinaDesktop$' "$work/list" || fail "program not 0755 root/root"
+grep -q ' \./usr/bin/qingque -> \.\./lib/qingque/CorvinaDesktop$' "$work/contents" || fail "qingque is no link to the program"
+grep -q ' \./opt/' "$work/list" && fail "the package still puts files in /opt"
 for f in Config/MainConfig.ini Config/FontConfig.ini Config/Today.txt CorvinaDesktop.desktop; do
-  grep -q " \./opt/qingque/$f\$" "$work/list" && fail "package carries the build folder's $f"
+  grep -q " \./$L/$f\$" "$work/list" && fail "package carries the build folder's $f"
 done
-grep -q ' ./opt/qingque/Skin/..*[^/]$' "$work/list" || fail "no skins"
-grep -q ' ./opt/qingque/AD/Ads/..*[^/]$' "$work/list" || fail "no fallback pages"
-grep -q ' ./opt/qingque/translations/qtbase_zh_CN.qm$' "$work/list" || fail "no Chinese translations of Qt's own texts"
+grep -q " ./$L/Skin/..*[^/]\$" "$work/list" || fail "no skins"
+grep -q " ./$L/AD/Ads/..*[^/]\$" "$work/list" || fail "no fallback pages"
+grep -q " ./$L/translations/qtbase_zh_CN.qm\$" "$work/list" || fail "no Chinese translations of Qt's own texts"
 
 # ---- unpack
 root="$work/root"
 dpkg-deb -x "$deb" "$root"
-prog="$root/opt/qingque"
+prog="$root/usr/lib/qingque"
+exe="$prog/CorvinaDesktop"
 entry="$root/usr/share/applications/qingque.desktop"
-for line in "Name=青雀日程助手" "Exec=/opt/qingque/CorvinaDesktop" "TryExec=/opt/qingque/CorvinaDesktop" \
+for line in "Name=青雀日程助手" "Exec=/usr/bin/qingque" "TryExec=/usr/bin/qingque" \
             "Icon=qingque" "Categories=Office;Calendar;Utility;" "Type=Application"; do
   grep -qxF "$line" "$entry" || fail "launcher lacks $line"
 done
@@ -118,7 +136,7 @@ run() {
   as_user env -i PATH=/usr/bin:/bin HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_RUNTIME_DIR="$home/run" \
     LANG=C.UTF-8 TZ=UTC QT_PLUGIN_PATH="$work/plugins" QT_QPA_GENERIC_PLUGINS=corvinadriver \
     CORVINA_DRIVER="$2" CORVINA_DRIVER_OUT="$home/driver.txt" QTWEBENGINE_DISABLE_SANDBOX=1 \
-    timeout 120 xvfb-run -a -s "-screen 0 1024x768x24" "$prog/CorvinaDesktop" >"$work/run.log" 2>&1 ||
+    timeout 120 xvfb-run -a -s "-screen 0 1024x768x24" "$exe" >"$work/run.log" 2>&1 ||
     { cat "$work/run.log" "$home/driver.txt" >&2; fail "the program ended badly (driver $2)"; }
   cat "$home/driver.txt"
 }
@@ -129,6 +147,14 @@ echo "$out" | grep -qx created || fail "no task made: $out"
 db="$home/.local/share/qingque/LData/CorvinaData.mdb"
 [ -f "$db" ] || fail "no database in ~/.local/share/qingque"
 [ "$(count "$db" "select count(*) from Task where taskname='打包测试任务'")" = 1 ] || fail "task not in $db"
+# private: the folder 0700, every file in it 0600
+private() {
+  [ "$(stat -c %a "$1")" = 700 ] || fail "$1 is $(stat -c %a "$1"), not 0700"
+  bad=$(find "$1" -type f ! -perm 600 -printf '%p %m\n')
+  [ -z "$bad" ] || fail "files open to others: $bad"
+}
+private "$home/.local/share/qingque"
+grep -q '^LastWatched=' "$home/.local/share/qingque/Config/MainConfig.ini" || fail "no watch mark in the user's settings"
 out=$(run "$home" list)
 echo "$out" | grep -q '^row: .*打包测试任务' || fail "the task is gone after a restart: $out"
 
@@ -145,3 +171,51 @@ echo "$out" | grep -q '打包测试任务' && fail "the second user sees the fir
 [ "$(fingerprint "$prog")" = "$before" ] || fail "the program folder was changed"
 [ ! -e "$work/shutdown.marker" ] || fail "the shutdown script ran"
 echo "package $(basename "$deb"): $(wc -l <"$work/list") entries; tasks kept per user; program folder untouched"
+
+# ---- installed with dpkg: two users and root, removal, reinstallation
+[ "$(id -u)" -eq 0 ] && [ -n "$user" ] || { echo "not root: the installation with dpkg is skipped"; exit 0; }
+if dpkg-query -W -f='${Status}' qingque 2>/dev/null | grep -q 'installed'; then
+  echo "qingque is installed on this machine already: the installation with dpkg is skipped"
+  exit 0
+fi
+installed=""
+cleanup_installed() {
+  [ -n "$installed" ] && dpkg --purge qingque >/dev/null 2>&1
+  cleanup
+}
+trap cleanup_installed EXIT
+if ! dpkg -i "$deb" >"$work/dpkg.log" 2>&1; then
+  dpkg --purge qingque >/dev/null 2>&1 || true
+  echo "the package cannot be installed here (dependencies?), the installation is skipped:"; cat "$work/dpkg.log"
+  exit 0
+fi
+installed=1
+prog=/usr/lib/qingque
+exe=/usr/bin/qingque
+before=$(fingerprint "$prog")
+user=${users%% *} # the first user again
+out=$(run "$work/home-a" list)
+echo "$out" | grep -q '^row: .*打包测试任务' || fail "installed: the first user's task is gone: $out"
+user=${users##* }
+out=$(run "$work/home-b" "create:第二位用户的任务")
+echo "$out" | grep -qx created || fail "installed: second user made no task: $out"
+user=""
+as_user() { "$@"; } # root
+out=$(run "$work/home-root" list)
+echo "$out" | grep -qx listed || fail "installed, root: $out"
+echo "$out" | grep -q '任务' && fail "root sees another user's task: $out"
+private "$work/home-b/.local/share/qingque"
+[ "$(fingerprint "$prog")" = "$before" ] || fail "a run wrote into the installed program folder"
+[ ! -e "$work/shutdown.marker" ] || fail "the shutdown script ran"
+
+dpkg -r qingque >"$work/dpkg.log" 2>&1 || { cat "$work/dpkg.log"; fail "dpkg -r"; }
+grep -q 'not empty so not removed' "$work/dpkg.log" && { cat "$work/dpkg.log"; fail "removal left folders behind"; }
+for gone in /usr/lib/qingque /usr/bin/qingque /usr/share/applications/qingque.desktop /opt/qingque; do
+  [ ! -e "$gone" ] && [ ! -L "$gone" ] || fail "$gone remains after removal"
+done
+dpkg -i "$deb" >"$work/dpkg.log" 2>&1 || { cat "$work/dpkg.log"; fail "reinstallation"; }
+user=${users%% *}
+as_user() { runuser -u "$user" -- "$@"; }
+out=$(run "$work/home-a" list)
+echo "$out" | grep -q '^row: .*打包测试任务' || fail "after reinstallation the first user's task is gone: $out"
+echo "installed with dpkg: two users and root ran it, the program folder stayed untouched, removal left nothing, data kept"

@@ -40,6 +40,21 @@ QString readText(const QString &file)
 } // namespace
 
 #ifndef Q_OS_WIN
+// After an upgrade that moved the program (/opt/qingque to /usr/lib/qingque) the entry
+// would start nothing (its TryExec is gone): the next start points it at itself.
+TEST(Autostart, AnEntryFollowsTheProgramWhereverItNowLies)
+{
+    ConfigHome home;
+    EXPECT_FALSE(Autostart::FollowProgram(QStringLiteral("/usr/lib/qingque/")));
+    EXPECT_FALSE(Autostart::HasEntry()); // none is made
+    ASSERT_TRUE(Autostart::SetEntry(QStringLiteral("/opt/qingque/")));
+    EXPECT_TRUE(Autostart::FollowProgram(QStringLiteral("/usr/lib/qingque/")));
+    const QString text = readText(home.entry());
+    EXPECT_TRUE(text.contains(QStringLiteral("\nTryExec=/usr/lib/qingque/CorvinaDesktop\n"))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("/opt/")));
+    EXPECT_FALSE(Autostart::FollowProgram(QStringLiteral("/usr/lib/qingque/"))); // already right
+}
+
 TEST(Autostart, EntryIsWrittenReplacedAndRemovedInTheConfigHome)
 {
     ConfigHome home;

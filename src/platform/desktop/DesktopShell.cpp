@@ -22,7 +22,7 @@ bool WebBrowserAvailable()
         return false; // how Qt opens addresses here
     if (!qEnvironmentVariableIsEmpty("BROWSER"))
         return true;
-    for (const char *name : {"x-www-browser", "sensible-browser", "www-browser", "firefox", "firefox-esr",
+    for (const char *name : {"x-www-browser", "www-browser", "firefox", "firefox-esr",
                              "chromium", "chromium-browser", "google-chrome", "microsoft-edge", "epiphany",
                              "konqueror", "falkon", "qutebrowser"})
         if (!QStandardPaths::findExecutable(QString::fromLatin1(name)).isEmpty())
