@@ -82,10 +82,16 @@ int main(int argc, char *argv[])
 
     TRestartAfterExit restartAfterExit; // destroyed after the single-instance name is released
     SingleInstance instance(programDir);
-    const SingleInstance::TAnswer running = instance.notifyRunning();
+    const SingleInstance::TAnswer running = instance.claim();
     if (running == SingleInstance::TAnswer::Answered)
         return 0;
-    instance.listen();
+    if (running == SingleInstance::TAnswer::NoAnswer) {
+        // A second full copy would show every reminder twice and run a shutdown task twice.
+        QMessageBox::warning(nullptr, QStringLiteral("青雀日程助手"),
+                             QStringLiteral("另一个青雀日程助手正在运行，但没有响应。\n本次不再启动；"
+                                            "请稍候再试，或先结束那一个。"));
+        return 1;
+    }
     const TDataFolder dataFolder = DataFolder::Decide(programDir);
     if (dataFolder.portable)
         Autostart::WriteLauncher(programDir);
@@ -141,9 +147,5 @@ int main(int argc, char *argv[])
     EndSignals endSignals;
     QObject::connect(&endSignals, &EndSignals::endRequested, &MainForm, &TMainForm::EndSession);
     MainForm.show();
-    if (running == SingleInstance::TAnswer::NoAnswer)
-        QMessageBox::warning(&MainForm, QStringLiteral("青雀日程助手"),
-                             QStringLiteral("另一个青雀日程助手似乎正在运行，但没有响应。\n本次照常启动；"
-                                            "如果确有两个在运行，请关闭其中一个。"));
     return app.exec();
 }
