@@ -182,6 +182,11 @@ void TTodayForm::textEdited()
 void TTodayForm::setUnsavedMark(bool on)
 {
     UnsavedMark->setVisible(on);
+    UnsavedMark->setToolTip(
+        m_unusable.isEmpty()
+            ? QStringLiteral("记事未能保存到磁盘，文字仍在这里；请检查磁盘空间或文件夹权限")
+            : QStringLiteral("%1 无法使用（%2），记事不会保存到那里；文字仍在这里，退出时另存到主文件夹")
+                  .arg(QDir::toNativeSeparators(TodayTextPath(m_ctx.vars.DataDir)), m_unusable));
 }
 
 QDateTime TTodayForm::now() const
@@ -390,13 +395,17 @@ void TTodayForm::FormShow()
     // A file that is there but cannot be read is never overwritten, nor is one too large
     // to edit: that one is shown (its beginning) read-only, and the caption says so.
     if (!m_saveFailed) {
-        m_loaded = (today.found && !today.tooLarge) || !QFile::exists(TodayTextPath(dir));
+        // Today.txt that is a folder, a FIFO, a device or unreadable: what the box holds is
+        // the user's from now on; it is never written there, and the mark says it is not kept.
+        m_unusable = today.unusable ? today.problem : QString();
+        m_loaded = (today.found && !today.tooLarge) || today.unusable || !QFile::exists(TodayTextPath(dir));
         Memo1->setReadOnly(today.tooLarge);
         AdvSmoothPanel1->Caption = today.tooLarge ? TooLargeCaption() : QStringLiteral("    今日日程");
         AdvSmoothPanel1->setToolTip(today.tooLarge ? TooLargeNotice(TodayTextPath(dir)) : QString());
         AdvSmoothPanel1->update();
         SaveTimer->stop(); // what was just read needs no saving
         m_dirty = false;
+        setUnsavedMark(!m_unusable.isEmpty());
     }
     reportFallbackOfLastRun();
 
@@ -452,7 +461,13 @@ bool TTodayForm::SaveNote()
     bool ok = true;
     if (m_dirty) {
         const QString text = Memo1->toPlainText();
-        if (m_sidePath.isEmpty()) {
+        // Until what held the name is gone, nothing is written there (an unreadable file
+        // would be lost); then the text makes a new file.
+        const QFileInfo held(TodayTextPath(dir));
+        if (!m_unusable.isEmpty() && (held.exists() || held.isSymLink()))
+            ok = false;
+        else if (m_sidePath.isEmpty()) {
+            m_unusable.clear();
             ok = WriteTodayText(dir, text, m_encoding, m_tail);
         } else {
             const bool first = !QFile::exists(m_sidePath);

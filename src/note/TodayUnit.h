@@ -149,6 +149,7 @@ private:
     QString m_fallbackFile;      // the fallback file written at the last ending, if any
     bool m_fallbackReported = false;
     bool m_saveFailed = false;   // the last save of the text failed
+    QString m_unusable;          // why Today.txt cannot be used (not a plain file, unreadable)
     bool m_dragging = false;
     QPoint m_dragOffset;
 };
