@@ -556,9 +556,6 @@ void TTodayForm::applyChosenFont(const QFont &chosen, const QColor &color)
     QFont f = chosen;
     const int points = qMax(1, qRound(chosen.pointSizeF() > 0 ? chosen.pointSizeF() : 12));
     f.setPointSize(points);
-    Memo1->setFont(f);
-    m_textColor = color;
-    updateMemoStyle();
     const QString &dir = m_ctx.vars.DataDir;
     const QString title = QStringLiteral("Title");
     FontStyles st;
@@ -566,11 +563,20 @@ void TTodayForm::applyChosenFont(const QFont &chosen, const QColor &color)
     st.italic = f.italic();
     st.underline = f.underline();
     st.strikeOut = f.strikeOut();
-    WriteFontConfig(dir, title, QStringLiteral("Font-size"), QString::number(points));
-    WriteFontConfig(dir, title, QStringLiteral("Font-color"),
-                    QString::number(ColorNumber(color.red(), color.green(), color.blue())));
-    WriteFontConfig(dir, title, QStringLiteral("Font-style"), FontStyleText(st));
-    WriteFontConfig(dir, title, QStringLiteral("Font-name"), f.family());
+    // Stored first; the first key that cannot be written stops it, and the note keeps its font.
+    TWriteResult r = WriteFontConfig(dir, title, QStringLiteral("Font-size"), QString::number(points));
+    if (r)
+        r = WriteFontConfig(dir, title, QStringLiteral("Font-color"),
+                            QString::number(ColorNumber(color.red(), color.green(), color.blue())));
+    if (r)
+        r = WriteFontConfig(dir, title, QStringLiteral("Font-style"), FontStyleText(st));
+    if (r)
+        r = WriteFontConfig(dir, title, QStringLiteral("Font-name"), f.family());
+    if (!settingStored(r))
+        return;
+    Memo1->setFont(f);
+    m_textColor = color;
+    updateMemoStyle();
     FitNoteHeight();
 }
 
@@ -579,9 +585,26 @@ void TTodayForm::N2Click()
     close();
 }
 
+bool TTodayForm::settingStored(const TWriteResult &r)
+{
+    if (r)
+        return true;
+    // The ticks go back to what is in force.
+    (m_seeThrough ? N3 : N5)->setChecked(true);
+    if (NoteColor >= 1 && NoteColor <= 7)
+        colourItems[NoteColor - 1]->setChecked(true);
+    for (int i = 0; i < 5; ++i)
+        if (m_pictureFile == m_ctx.vars.ProgramDir + QString::fromLatin1(NoteSkins[i].file))
+            skinItems[i]->setChecked(true);
+    if (Inform)
+        Inform(SettingsNotSavedText(r));
+    return false;
+}
+
 void TTodayForm::N3Click()
 {
-    WriteMainConfig(m_ctx.vars.DataDir, kToday, QStringLiteral("formtype"), QStringLiteral("1"));
+    if (!settingStored(WriteMainConfig(m_ctx.vars.DataDir, kToday, QStringLiteral("formtype"), QStringLiteral("1"))))
+        return;
     N3->setChecked(true);
     m_seeThrough = true; // at once, not at the next showing
     updateMask();
@@ -590,7 +613,8 @@ void TTodayForm::N3Click()
 
 void TTodayForm::N5Click()
 {
-    WriteMainConfig(m_ctx.vars.DataDir, kToday, QStringLiteral("formtype"), QStringLiteral("2"));
+    if (!settingStored(WriteMainConfig(m_ctx.vars.DataDir, kToday, QStringLiteral("formtype"), QStringLiteral("2"))))
+        return;
     N5->setChecked(true);
     m_seeThrough = false;
     if (NoteColor >= 1 && NoteColor <= 7) {
@@ -603,6 +627,9 @@ void TTodayForm::N5Click()
 
 void TTodayForm::colourClick(int number)
 {
+    if (!settingStored(
+            WriteMainConfig(m_ctx.vars.DataDir, kToday, QStringLiteral("formcolor"), QString::number(number))))
+        return;
     const NoteColour &c = NoteColours[number - 1];
     setFormColor(QColor(c.r, c.g, c.b));
     colourItems[number - 1]->setChecked(true);
@@ -610,13 +637,13 @@ void TTodayForm::colourClick(int number)
     // The background no longer has the see-through colour, so the colour shows at once.
     m_seeThrough = false;
     updateMask();
-    WriteMainConfig(m_ctx.vars.DataDir, kToday, QStringLiteral("formcolor"), QString::number(number));
 }
 
 void TTodayForm::skinClick(int number)
 {
+    if (!settingStored(WriteMainConfig(m_ctx.vars.DataDir, kToday, QStringLiteral("skin"), QString::number(number))))
+        return;
     setPicture(number);
-    WriteMainConfig(m_ctx.vars.DataDir, kToday, QStringLiteral("skin"), QString::number(number));
 }
 
 // ---- surface

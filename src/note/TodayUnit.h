@@ -130,6 +130,9 @@ private:
     void setFormHeight(int h);
     void textEdited();
     void setUnsavedMark(bool on);
+    // False, after telling the user once and putting the menu's ticks back, when a
+    // setting could not be stored: the note then keeps what it shows.
+    bool settingStored(const TWriteResult &r);
     void reportFallbackOfLastRun();
     QDateTime now() const;
     int availableHeight() const; // of the note's screen; 0 when unknown
