@@ -27,6 +27,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QTimer>
 
 namespace {
 // [System] WebPanels, read before the application object exists (the engine's
@@ -144,8 +145,20 @@ int main(int argc, char *argv[])
         QCoreApplication::quit();
     };
     QObject::connect(&instance, &SingleInstance::activationRequested, &MainForm, &TMainForm::ShowFromTray);
+    // A dialog opened before the message loop, or after the end was asked for, runs a loop of
+    // its own that one exit does not reach: the end is asked again until the program is gone.
     EndSignals endSignals;
-    QObject::connect(&endSignals, &EndSignals::endRequested, &MainForm, &TMainForm::EndSession);
+    bool endRequested = false;
+    QTimer endAgain;
+    endAgain.setInterval(500);
+    QObject::connect(&endAgain, &QTimer::timeout, [] { QCoreApplication::exit(0); });
+    QObject::connect(&endSignals, &EndSignals::endRequested, &MainForm, [&] {
+        endRequested = true;
+        MainForm.EndSession(); // saves first
+        endAgain.start();
+    });
     MainForm.show();
+    if (endRequested)
+        return 0; // ended while a box of the start-up was open: the loop would never be left
     return app.exec();
 }
