@@ -35,9 +35,20 @@ void TAlertDispatch::SetNotifier(TDesktopNotifier *notifier)
         connect(m_notifier, &TDesktopNotifier::activated, this, &TAlertDispatch::raiseByKey);
 }
 
+void TAlertDispatch::EndAll()
+{
+    m_ending = true;
+    m_waiting.clear();
+    m_queue.clear();
+    if (m_notifier)
+        m_notifier->WithdrawAll();
+}
+
 void TAlertDispatch::showhint(const QString &ttop, const QString &ttype, const QString &ttime, const QString &tmemo,
                               const QString &tid, const QString &txh, bool off)
 {
+    if (m_ending)
+        return;
     const Alert a{ttop, ttype, ttime, tmemo, tid, txh};
     if (off) {
         if (m_off->counting() || m_off->isVisible()) {

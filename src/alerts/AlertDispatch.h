@@ -38,6 +38,9 @@ public:
 
     // A notification is sent beside every reminder shown (not owned; may be null).
     void SetNotifier(TDesktopNotifier *notifier);
+    // The program ends: nothing waiting is shown any more, nothing new comes up, and every
+    // desktop notification goes.
+    void EndAll();
 
 signals:
     // A new reminder window, filled, about to be shown modally (tests drive it from here).
@@ -60,6 +63,7 @@ private:
 
     TAppContext &m_ctx;
     QVector<QPointer<THintForm>> m_shownOrder; // open reminders, oldest first
+    bool m_ending = false;
     QWidget *m_parent;
     TOffHintForm *m_off;
     TAlertStrip *m_strip = nullptr;

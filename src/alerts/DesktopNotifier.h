@@ -13,11 +13,19 @@ class TDesktopNotifier : public QObject {
     Q_OBJECT
 public:
     explicit TDesktopNotifier(const QDBusConnection &bus, QObject *parent = nullptr);
+    ~TDesktopNotifier() override;
+
+    // Texts longer than this are cut (with "…") before they go out.
+    static constexpr int SummaryLimit = 200;
+    static constexpr int BodyLimit = 500;
 
     // Shows (or, for a key already shown, replaces) the notification of one reminder.
     void Notify(const QString &key, const QString &summary, const QString &body);
     // The reminder was answered: its notification goes.
     void Withdraw(const QString &key);
+    // The program ends: every notification it raised goes before it does (calls still out
+    // are waited for, briefly, to learn their ids), and none is raised after.
+    void WithdrawAll();
 
     // The notification id the service gave this key (0: none yet).
     uint idOf(const QString &key) const { return m_ids.value(key); }
@@ -40,6 +48,7 @@ private:
     QString keyOf(uint id) const;
 
     QDBusConnection m_bus;
+    bool m_ended = false;
     QHash<QString, uint> m_ids;
     // Keys with a Notify call under way: one at a time per key, so that a second
     // text replaces the first notification instead of adding one.

@@ -28,6 +28,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QTimer>
 
 namespace {
 // [System] WebPanels, read before the application object exists (the engine's
@@ -85,10 +86,16 @@ int main(int argc, char *argv[])
 
     TRestartAfterExit restartAfterExit; // destroyed after the single-instance name is released
     SingleInstance instance(programDir);
-    const SingleInstance::TAnswer running = instance.notifyRunning();
+    const SingleInstance::TAnswer running = instance.claim();
     if (running == SingleInstance::TAnswer::Answered)
         return 0;
-    instance.listen();
+    if (running == SingleInstance::TAnswer::NoAnswer) {
+        // A second full copy would show every reminder twice and run a shutdown task twice.
+        QMessageBox::warning(nullptr, QStringLiteral("青雀日程助手"),
+                             QStringLiteral("另一个青雀日程助手正在运行，但没有响应。\n本次不再启动；"
+                                            "请稍候再试，或先结束那一个。"));
+        return 1;
+    }
     const TDataFolder dataFolder = DataFolder::Decide(programDir);
     if (dataFolder.portable)
         Autostart::WriteLauncher(programDir);
@@ -144,12 +151,20 @@ int main(int argc, char *argv[])
         QCoreApplication::quit();
     };
     QObject::connect(&instance, &SingleInstance::activationRequested, &MainForm, &TMainForm::ShowFromTray);
+    // A dialog opened before the message loop, or after the end was asked for, runs a loop of
+    // its own that one exit does not reach: the end is asked again until the program is gone.
     EndSignals endSignals;
-    QObject::connect(&endSignals, &EndSignals::endRequested, &MainForm, &TMainForm::EndSession);
+    bool endRequested = false;
+    QTimer endAgain;
+    endAgain.setInterval(500);
+    QObject::connect(&endAgain, &QTimer::timeout, [] { QCoreApplication::exit(0); });
+    QObject::connect(&endSignals, &EndSignals::endRequested, &MainForm, [&] {
+        endRequested = true;
+        MainForm.EndSession(); // saves first
+        endAgain.start();
+    });
     MainForm.show();
-    if (running == SingleInstance::TAnswer::NoAnswer)
-        QMessageBox::warning(&MainForm, QStringLiteral("青雀日程助手"),
-                             QStringLiteral("另一个青雀日程助手似乎正在运行，但没有响应。\n本次照常启动；"
-                                            "如果确有两个在运行，请关闭其中一个。"));
+    if (endRequested)
+        return 0; // ended while a box of the start-up was open: the loop would never be left
     return app.exec();
 }

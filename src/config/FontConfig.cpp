@@ -14,7 +14,7 @@ QString ReadFontConfig(const QString &dataDir, const QString &section, const QSt
     return IniFile::Read(FontConfigPath(dataDir), section, key, QString());
 }
 
-bool WriteFontConfig(const QString &dataDir, const QString &section, const QString &key, const QString &value)
+TWriteResult WriteFontConfig(const QString &dataDir, const QString &section, const QString &key, const QString &value)
 {
     return IniFile::Write(FontConfigPath(dataDir), section, key, value);
 }

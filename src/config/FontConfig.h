@@ -1,11 +1,13 @@
 #pragma once
 // Config/FontConfig.ini: the desktop note's text font and its three heights.
+#include "platform/AtomicFile.h"
+
 #include <QString>
 
 QString FontConfigPath(const QString &dataDir);
 // Empty text when the file, section or key is missing.
 QString ReadFontConfig(const QString &dataDir, const QString &section, const QString &key);
-bool WriteFontConfig(const QString &dataDir, const QString &section, const QString &key, const QString &value);
+TWriteResult WriteFontConfig(const QString &dataDir, const QString &section, const QString &key, const QString &value);
 
 struct FontStyles {
     bool bold = false, italic = false, underline = false, strikeOut = false;

@@ -16,9 +16,17 @@ QString ReadMainConfig(const QString &dataDir, const QString &section, const QSt
     return IniFile::Read(MainConfigPath(dataDir), section, key, defaultValue);
 }
 
-bool WriteMainConfig(const QString &dataDir, const QString &section, const QString &key, const QString &value)
+TWriteResult WriteMainConfig(const QString &dataDir, const QString &section, const QString &key, const QString &value)
 {
     return IniFile::Write(MainConfigPath(dataDir), section, key, value);
+}
+
+QString SettingsNotSavedText(const TWriteResult &failed)
+{
+    QString why = failed.error.isEmpty() ? QStringLiteral("无法写入设置文件") : failed.error;
+    if (failed.diskFull)
+        why = QStringLiteral("磁盘已满（%1）").arg(why);
+    return QStringLiteral("设置未能保存：") + why;
 }
 
 QStringList RemoveSaveLeftovers(const QString &programDir, const QString &dataDir, const QString &programFileName)

@@ -1,5 +1,7 @@
 #pragma once
 // Config/MainConfig.ini and the start-up variables of the main unit filled from it.
+#include "platform/AtomicFile.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -7,8 +9,10 @@
 QString MainConfigPath(const QString &dataDir);
 QString ReadMainConfig(const QString &dataDir, const QString &section, const QString &key,
                        const QString &defaultValue);
-bool WriteMainConfig(const QString &dataDir, const QString &section, const QString &key,
-                     const QString &value);
+TWriteResult WriteMainConfig(const QString &dataDir, const QString &section, const QString &key,
+                             const QString &value);
+// What the user is told, once, when a setting could not be stored (the old value stays).
+QString SettingsNotSavedText(const TWriteResult &failed);
 
 // Vendor addresses; the hosts are ours to choose, the paths are fixed.
 namespace Vendor {

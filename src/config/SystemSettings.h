@@ -24,6 +24,9 @@ TSystemChoices Defaults();
 // ChimeOn, CloseExits, RepeatSound (the next reminder follows it) and ShowWebPanels.
 // AutorunOn keeps its start-up value. A login entry that cannot
 // be written is skipped silently; the key is written all the same.
-void Store(TMainVars &vars, const TSystemChoices &choices);
+// When a key cannot be written, the keys already written get their old values back (as
+// far as they can), the flags and the login entry stay as they were, and the failure is
+// returned.
+TWriteResult Store(TMainVars &vars, const TSystemChoices &choices);
 
 } // namespace SystemSettings

@@ -466,8 +466,14 @@ void TTaskEditorForm::Button3Click()
     const QString file = pickFile(this, m_kind.fileFilter ? text16(m_kind.fileFilter) : QString());
     if (file.isEmpty())
         return;
+    if (const TWriteResult r = WriteMainConfig(m_ctx.vars.DataDir, QStringLiteral("Music"), QStringLiteral("ClockMusic"), file);
+        !r) {
+        // The sound in force stays, and so does its name in the box.
+        if (showMessage)
+            showMessage(SettingsNotSavedText(r));
+        return;
+    }
     sEdit2->setText(file);
-    WriteMainConfig(m_ctx.vars.DataDir, QStringLiteral("Music"), QStringLiteral("ClockMusic"), file);
     m_ctx.vars.ClockMusicFile = file; // the next reminder plays it, from every editor alike
 }
 

@@ -7,10 +7,16 @@
 #include "data/TaskVocabulary.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 QString EditorText::ReadOnlyDatabase(const QString &databaseFile)
 {
     return QStringLiteral("任务数据库只读，无法保存：") + QDir::toNativeSeparators(databaseFile);
+}
+
+QString EditorText::MissingDatabase(const QString &databaseFile)
+{
+    return QStringLiteral("任务数据库不见了：") + QDir::toNativeSeparators(databaseFile);
 }
 
 namespace TaskEditor {
@@ -231,7 +237,9 @@ SaveResult Save(TDataModule1 &dm, const EditorKind &kind, const EditorInput &in,
         bestEffort(hooks.AddMaingrid);
         bestEffort(hooks.ReloadTab);
         res.outcome = SaveResult::Failed;
-        if (readOnly)
+        if (!QFileInfo::exists(dm.ADOConnection1.databaseFile()))
+            res.message = EditorText::MissingDatabase(dm.ADOConnection1.databaseFile());
+        else if (readOnly)
             res.message = EditorText::ReadOnlyDatabase(dm.ADOConnection1.databaseFile());
         else
             res.message = isNew ? EditorText::InsertFailed : EditorText::UpdateFailed;

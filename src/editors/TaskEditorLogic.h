@@ -29,6 +29,8 @@ inline const QString LunarDayMissing = QStringLiteral("该农历日期不存在"
 inline const QString LunarOutOfRange = QStringLiteral("农历日期超出支持范围（1901–2100）");
 // Retrying cannot help: said instead of the two above when the database refuses writes.
 QString ReadOnlyDatabase(const QString &databaseFile);
+// The file was removed while the program ran (the system then reports it read-only).
+QString MissingDatabase(const QString &databaseFile);
 } // namespace EditorText
 
 namespace TaskEditor {

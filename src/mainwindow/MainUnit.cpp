@@ -11,6 +11,8 @@
 #include "webpanels/WebPanelWidgets.h"
 
 #include <QCloseEvent>
+#include <QDir>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -19,6 +21,7 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTimer>
+#include <utility>
 #include <cstdlib>
 
 namespace {
@@ -196,8 +199,13 @@ void TMainForm::FormCreate()
         for (TTaskTab *t : m_tabs)
             t->ListState(0);
     } catch (const EDatabaseError &e) {
-        // a database that cannot be opened leaves the lists empty, without a message
+        // The lists stay empty; the user learns why now, not at the first new task.
         qCWarning(lcMainWindow) << "task database not opened:" << e.what();
+        const QString file = QDir::toNativeSeparators(m_ctx.data->ADOConnection1.databaseFile());
+        const QString text = QFileInfo::exists(m_ctx.data->ADOConnection1.databaseFile())
+            ? QStringLiteral("任务数据库无法打开：%1\n%2").arg(file, QString::fromUtf8(e.what()))
+            : QStringLiteral("找不到任务数据库：%1\n任务列表是空的，新建的任务无法保存。").arg(file);
+        m_databaseProblem = text; // told at the first showing, when the seams are set
     }
 }
 
@@ -216,6 +224,8 @@ void TMainForm::showEvent(QShowEvent *e)
 {
     QWidget::showEvent(e);
     FormShow();
+    if (!m_databaseProblem.isEmpty() && databaseMessage)
+        databaseMessage(std::exchange(m_databaseProblem, QString()));
     // What waited while the window was hidden catches up now.
     if (m_ctx.clock)
         ShowStatusTexts(m_ctx.clock->now());

@@ -115,6 +115,9 @@ public:
     // Opens a web address; with no browser to take it, tells the user where to go.
     void OpenLink(const QString &address);
     std::function<void(const QString &)> linkMessage; // seam: the no-browser message
+    // Seam: a task database that cannot be opened at start, told at the first showing
+    // (a box that does not wait).
+    std::function<void(const QString &)> databaseMessage;
     TSystemsetForm *systemsetForm() const { return SystemsetForm; }
     // The banner and the tabs' panels; their browsers are made once the window has been
     // painted, each when its tab is first shown, and rest while out of sight.
@@ -224,6 +227,7 @@ private:
     bool m_linkTabClicked = false; // the next page change comes from a click on a link tab
     int m_lastPage = 0;            // the last page that is not a link tab
     bool m_quitting = false;
+    QString m_databaseProblem; // why the task database did not open at start, until told
     bool m_sessionEnding = false;
     bool m_lookForTray = false; // no tray icon yet: the clock looks for a tray now and then
     static constexpr int TrayLookSecs = 5;

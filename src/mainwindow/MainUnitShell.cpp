@@ -1,5 +1,6 @@
 // The window shell: system commands, tray, menus, links, and the status bar ticker.
 #include "mainwindow/MainUnit.h"
+#include "alerts/AlertDispatch.h"
 
 #include "data/DataUnit.h"
 #include "editors/CalendarFileDialogs.h"
@@ -183,6 +184,12 @@ void TMainForm::buildShell()
     });
 
     SystemsetForm = new TSystemsetForm(m_ctx, this);
+    databaseMessage = [this](const QString &text) {
+        auto *box = new QMessageBox(QMessageBox::Warning, QStringLiteral("青雀日程助手"), text, QMessageBox::Ok, this);
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        box->setTextInteractionFlags(Qt::TextSelectableByMouse); // the path can be copied
+        box->open();
+    };
     linkMessage = [this](const QString &text) {
         QMessageBox box(QMessageBox::Information, QStringLiteral("青雀日程助手"), text, QMessageBox::Ok, this);
         box.setTextInteractionFlags(Qt::TextSelectableByMouse); // the address can be copied
@@ -381,6 +388,8 @@ void TMainForm::QuitProgram()
     }
     m_quitting = true;
     FormClose(); // the note's text and heights
+    if (AlertDispatch)
+        AlertDispatch->EndAll(); // no reminder waiting behind the open one comes up on the way out
     if (CnTrayIcon1)
         CnTrayIcon1->hide();
     if (EndMessageLoop)

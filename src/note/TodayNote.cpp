@@ -2,8 +2,17 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <algorithm>
+
+#ifndef Q_OS_WIN
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 NoteHeights FitNoteHeight(int displayLines, int pointSize)
 {
@@ -56,11 +65,65 @@ QString TodayTextPath(const QString &dataDir)
     return dataDir + QStringLiteral("Config/Today.txt");
 }
 
+namespace {
+QString NotPlainFile()
+{
+    return QStringLiteral("它不是普通文件");
+}
+
+// Opens the note's file for reading only when it is a plain file. Opening a FIFO for
+// reading waits for a writer, so the type is looked at on a descriptor opened without
+// waiting (no gap in which the name could change).
+bool OpenPlainFile(QFile &f, TodayText &t)
+{
+#ifdef Q_OS_WIN
+    const QFileInfo info(f.fileName());
+    if (!info.exists())
+        return false;
+    if (!info.isFile()) {
+        t.unusable = true;
+        t.problem = NotPlainFile();
+        return false;
+    }
+    if (!f.open(QIODevice::ReadOnly)) {
+        t.unusable = true;
+        t.problem = f.errorString();
+        return false;
+    }
+    return true;
+#else
+    const int fd = ::open(QFile::encodeName(f.fileName()).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno != ENOENT) {
+            t.unusable = true;
+            t.problem = QString::fromLocal8Bit(std::strerror(errno));
+        }
+        return false;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        t.unusable = true;
+        t.problem = NotPlainFile();
+        return false;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    if (!f.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        t.unusable = true;
+        t.problem = f.errorString();
+        return false;
+    }
+    return true;
+#endif
+}
+} // namespace
+
 TodayText ReadTodayText(const QString &dataDir)
 {
     TodayText t;
     QFile f(TodayTextPath(dataDir));
-    if (!f.open(QIODevice::ReadOnly))
+    if (!OpenPlainFile(f, t))
         return t;
     t.tooLarge = f.size() > TodayTextLimit;
     const DecodedText dec = DecodeText(t.tooLarge ? f.read(TodayTextLimit) : f.readAll());
@@ -100,6 +163,13 @@ const QString kFallbackPrefix = QStringLiteral("青雀日程助手-未保存记�
 TWriteResult WriteTodayText(const QString &dataDir, const QString &text, TextEncoding encoding,
                             const QByteArray &tail)
 {
+    // A rename would replace a FIFO or a device with the text; a folder refuses it anyway.
+    const QFileInfo info(TodayTextPath(dataDir));
+    if (info.exists() && !info.isFile()) {
+        TWriteResult refused;
+        refused.error = NotPlainFile();
+        return refused;
+    }
     return SaveFileAtomically(TodayTextPath(dataDir), EncodeText(CrLfLines(text), encoding) + tail);
 }
 

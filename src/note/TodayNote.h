@@ -37,7 +37,11 @@ QString TooLargeCaption();
 QString TooLargeNotice(const QString &file);
 
 struct TodayText {
-    bool found = false;   // false: no file (or unreadable); the note keeps what it shows
+    bool found = false;   // false: no file (or unusable); the note keeps what it shows
+    // Something is there that is not a readable plain file (a folder, a FIFO, a device, no
+    // right to read): never opened in a way that can wait, never written; problem says what.
+    bool unusable = false;
+    QString problem;
     bool tooLarge = false; // over a limit: text holds a shortened view, never to be saved
     QString text;         // lines joined by "\n"
     TextEncoding encoding = TextEncoding::Utf8;
@@ -46,6 +50,7 @@ struct TodayText {
 };
 TodayText ReadTodayText(const QString &dataDir);
 // Every line ended by CR LF, in the given encoding, then tail, replacing the file atomically.
+// Fails, touching nothing, when something other than a plain file holds the name.
 TWriteResult WriteTodayText(const QString &dataDir, const QString &text, TextEncoding encoding,
                             const QByteArray &tail = {});
 // The same text as a UTF-8 file of its own (a file beside Today.txt, or the fallback file).

@@ -182,6 +182,11 @@ void TTodayForm::textEdited()
 void TTodayForm::setUnsavedMark(bool on)
 {
     UnsavedMark->setVisible(on);
+    UnsavedMark->setToolTip(
+        m_unusable.isEmpty()
+            ? QStringLiteral("记事未能保存到磁盘，文字仍在这里；请检查磁盘空间或文件夹权限")
+            : QStringLiteral("%1 无法使用（%2），记事不会保存到那里；文字仍在这里，退出时另存到主文件夹")
+                  .arg(QDir::toNativeSeparators(TodayTextPath(m_ctx.vars.DataDir)), m_unusable));
 }
 
 QDateTime TTodayForm::now() const
@@ -390,13 +395,17 @@ void TTodayForm::FormShow()
     // A file that is there but cannot be read is never overwritten, nor is one too large
     // to edit: that one is shown (its beginning) read-only, and the caption says so.
     if (!m_saveFailed) {
-        m_loaded = (today.found && !today.tooLarge) || !QFile::exists(TodayTextPath(dir));
+        // Today.txt that is a folder, a FIFO, a device or unreadable: what the box holds is
+        // the user's from now on; it is never written there, and the mark says it is not kept.
+        m_unusable = today.unusable ? today.problem : QString();
+        m_loaded = (today.found && !today.tooLarge) || today.unusable || !QFile::exists(TodayTextPath(dir));
         Memo1->setReadOnly(today.tooLarge);
         AdvSmoothPanel1->Caption = today.tooLarge ? TooLargeCaption() : QStringLiteral("    今日日程");
         AdvSmoothPanel1->setToolTip(today.tooLarge ? TooLargeNotice(TodayTextPath(dir)) : QString());
         AdvSmoothPanel1->update();
         SaveTimer->stop(); // what was just read needs no saving
         m_dirty = false;
+        setUnsavedMark(!m_unusable.isEmpty());
     }
     reportFallbackOfLastRun();
 
@@ -452,7 +461,13 @@ bool TTodayForm::SaveNote()
     bool ok = true;
     if (m_dirty) {
         const QString text = Memo1->toPlainText();
-        if (m_sidePath.isEmpty()) {
+        // Until what held the name is gone, nothing is written there (an unreadable file
+        // would be lost); then the text makes a new file.
+        const QFileInfo held(TodayTextPath(dir));
+        if (!m_unusable.isEmpty() && (held.exists() || held.isSymLink()))
+            ok = false;
+        else if (m_sidePath.isEmpty()) {
+            m_unusable.clear();
             ok = WriteTodayText(dir, text, m_encoding, m_tail);
         } else {
             const bool first = !QFile::exists(m_sidePath);
@@ -541,9 +556,6 @@ void TTodayForm::applyChosenFont(const QFont &chosen, const QColor &color)
     QFont f = chosen;
     const int points = qMax(1, qRound(chosen.pointSizeF() > 0 ? chosen.pointSizeF() : 12));
     f.setPointSize(points);
-    Memo1->setFont(f);
-    m_textColor = color;
-    updateMemoStyle();
     const QString &dir = m_ctx.vars.DataDir;
     const QString title = QStringLiteral("Title");
     FontStyles st;
@@ -551,11 +563,20 @@ void TTodayForm::applyChosenFont(const QFont &chosen, const QColor &color)
     st.italic = f.italic();
     st.underline = f.underline();
     st.strikeOut = f.strikeOut();
-    WriteFontConfig(dir, title, QStringLiteral("Font-size"), QString::number(points));
-    WriteFontConfig(dir, title, QStringLiteral("Font-color"),
-                    QString::number(ColorNumber(color.red(), color.green(), color.blue())));
-    WriteFontConfig(dir, title, QStringLiteral("Font-style"), FontStyleText(st));
-    WriteFontConfig(dir, title, QStringLiteral("Font-name"), f.family());
+    // Stored first; the first key that cannot be written stops it, and the note keeps its font.
+    TWriteResult r = WriteFontConfig(dir, title, QStringLiteral("Font-size"), QString::number(points));
+    if (r)
+        r = WriteFontConfig(dir, title, QStringLiteral("Font-color"),
+                            QString::number(ColorNumber(color.red(), color.green(), color.blue())));
+    if (r)
+        r = WriteFontConfig(dir, title, QStringLiteral("Font-style"), FontStyleText(st));
+    if (r)
+        r = WriteFontConfig(dir, title, QStringLiteral("Font-name"), f.family());
+    if (!settingStored(r))
+        return;
+    Memo1->setFont(f);
+    m_textColor = color;
+    updateMemoStyle();
     FitNoteHeight();
 }
 
@@ -564,9 +585,26 @@ void TTodayForm::N2Click()
     close();
 }
 
+bool TTodayForm::settingStored(const TWriteResult &r)
+{
+    if (r)
+        return true;
+    // The ticks go back to what is in force.
+    (m_seeThrough ? N3 : N5)->setChecked(true);
+    if (NoteColor >= 1 && NoteColor <= 7)
+        colourItems[NoteColor - 1]->setChecked(true);
+    for (int i = 0; i < 5; ++i)
+        if (m_pictureFile == m_ctx.vars.ProgramDir + QString::fromLatin1(NoteSkins[i].file))
+            skinItems[i]->setChecked(true);
+    if (Inform)
+        Inform(SettingsNotSavedText(r));
+    return false;
+}
+
 void TTodayForm::N3Click()
 {
-    WriteMainConfig(m_ctx.vars.DataDir, kToday, QStringLiteral("formtype"), QStringLiteral("1"));
+    if (!settingStored(WriteMainConfig(m_ctx.vars.DataDir, kToday, QStringLiteral("formtype"), QStringLiteral("1"))))
+        return;
     N3->setChecked(true);
     m_seeThrough = true; // at once, not at the next showing
     updateMask();
@@ -575,7 +613,8 @@ void TTodayForm::N3Click()
 
 void TTodayForm::N5Click()
 {
-    WriteMainConfig(m_ctx.vars.DataDir, kToday, QStringLiteral("formtype"), QStringLiteral("2"));
+    if (!settingStored(WriteMainConfig(m_ctx.vars.DataDir, kToday, QStringLiteral("formtype"), QStringLiteral("2"))))
+        return;
     N5->setChecked(true);
     m_seeThrough = false;
     if (NoteColor >= 1 && NoteColor <= 7) {
@@ -588,6 +627,9 @@ void TTodayForm::N5Click()
 
 void TTodayForm::colourClick(int number)
 {
+    if (!settingStored(
+            WriteMainConfig(m_ctx.vars.DataDir, kToday, QStringLiteral("formcolor"), QString::number(number))))
+        return;
     const NoteColour &c = NoteColours[number - 1];
     setFormColor(QColor(c.r, c.g, c.b));
     colourItems[number - 1]->setChecked(true);
@@ -595,13 +637,13 @@ void TTodayForm::colourClick(int number)
     // The background no longer has the see-through colour, so the colour shows at once.
     m_seeThrough = false;
     updateMask();
-    WriteMainConfig(m_ctx.vars.DataDir, kToday, QStringLiteral("formcolor"), QString::number(number));
 }
 
 void TTodayForm::skinClick(int number)
 {
+    if (!settingStored(WriteMainConfig(m_ctx.vars.DataDir, kToday, QStringLiteral("skin"), QString::number(number))))
+        return;
     setPicture(number);
-    WriteMainConfig(m_ctx.vars.DataDir, kToday, QStringLiteral("skin"), QString::number(number));
 }
 
 // ---- surface

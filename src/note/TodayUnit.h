@@ -130,6 +130,9 @@ private:
     void setFormHeight(int h);
     void textEdited();
     void setUnsavedMark(bool on);
+    // False, after telling the user once and putting the menu's ticks back, when a
+    // setting could not be stored: the note then keeps what it shows.
+    bool settingStored(const TWriteResult &r);
     void reportFallbackOfLastRun();
     QDateTime now() const;
     int availableHeight() const; // of the note's screen; 0 when unknown
@@ -149,6 +152,7 @@ private:
     QString m_fallbackFile;      // the fallback file written at the last ending, if any
     bool m_fallbackReported = false;
     bool m_saveFailed = false;   // the last save of the text failed
+    QString m_unusable;          // why Today.txt cannot be used (not a plain file, unreadable)
     bool m_dragging = false;
     QPoint m_dragOffset;
 };

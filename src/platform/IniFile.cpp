@@ -3,6 +3,7 @@
 #include "platform/TextCodec.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QStringDecoder>
 #include <QStringView>
 #include <QVector>
@@ -148,20 +149,26 @@ QString Read(const QString &path, const QString &section, const QString &key, co
     return v.toString();
 }
 
-bool Write(const QString &path, const QString &section, const QString &key, const QString &value)
+TWriteResult Write(const QString &path, const QString &section, const QString &key, const QString &value)
 {
+    TWriteResult refused;
     QByteArray bytes;
     {
         QFile f(path);
         if (f.exists()) {
-            if (!f.open(QIODevice::ReadOnly))
-                return false;
+            if (!f.open(QIODevice::ReadOnly)) {
+                refused.error = f.errorString();
+                return refused;
+            }
             bytes = f.readAll();
         }
     }
     Parsed p = parse(bytes);
-    if (!p.writable)
-        return false; // written back it would lose bytes; the file stays as it is
+    if (!p.writable) {
+        // written back it would lose bytes; the file stays as it is
+        refused.error = QStringLiteral("%1 含有无法识别的字节").arg(QFileInfo(path).fileName());
+        return refused;
+    }
     // New lines follow the file's own line ending; a new file gets the Windows one.
     QString eol = QStringLiteral("\r\n");
     for (const Line &l : p.lines)

@@ -5,12 +5,14 @@
 // changes only the one line it must (comments and every other line are kept)
 // and replaces the file atomically. The text encoding is kept: UTF-8 (with or
 // without BOM), UTF-16 with BOM, or GB18030 for files that are not valid UTF-8.
+#include "platform/AtomicFile.h"
+
 #include <QString>
 
 namespace IniFile {
 
 QString Read(const QString &path, const QString &section, const QString &key, const QString &defaultValue);
-// Returns false when the file could not be written (the old file is then left as it was).
-bool Write(const QString &path, const QString &section, const QString &key, const QString &value);
+// Fails, saying why, when the file could not be written (the old file is then left as it was).
+TWriteResult Write(const QString &path, const QString &section, const QString &key, const QString &value);
 
 } // namespace IniFile

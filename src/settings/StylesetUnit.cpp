@@ -7,6 +7,7 @@
 #include <QEvent>
 #include <QHeaderView>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QShowEvent>
@@ -42,6 +43,7 @@ TStylesetForm::TStylesetForm(TAppContext &ctx, TSkinManager &skins, QWidget *par
     Button2->setGeometry(385, 288, 75, 25);
     connect(Button1, &QPushButton::clicked, this, &TStylesetForm::Button1Click);
     connect(Button2, &QPushButton::clicked, this, &TStylesetForm::Button2Click);
+    Warn = [this](const QString &text) { QMessageBox::warning(this, QStringLiteral("青雀日程助手"), text); };
 }
 
 QPixmap TStylesetForm::RenderPreview(const QString &styleSheet)
@@ -128,8 +130,17 @@ QString TStylesetForm::selectedSkinName() const
 void TStylesetForm::Button1Click()
 {
     const QString name = selectedSkinName();
+    // Stored first: a skin that would not come back at the next start is not put on.
+    if (const TWriteResult r = WriteMainConfig(m_ctx.vars.DataDir, QStringLiteral("System"), QStringLiteral("Style"), name);
+        !r) {
+        for (int i = 0; i < 6; ++i)
+            if (m_skins.SkinName() == QLatin1String(SkinChoices[i].name))
+                radio[i]->setChecked(true);
+        if (Warn)
+            Warn(SettingsNotSavedText(r));
+        return;
+    }
     m_skins.setSkinName(name);
-    WriteMainConfig(m_ctx.vars.DataDir, QStringLiteral("System"), QStringLiteral("Style"), name);
     // the dialog stays open
 }
 

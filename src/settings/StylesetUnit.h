@@ -3,6 +3,7 @@
 #include "services/AppContext.h"
 
 #include <QDialog>
+#include <functional>
 
 class QLabel;
 class QPushButton;
@@ -36,6 +37,8 @@ public:
     void EnsurePreviews();
     QPushButton *Button1 = nullptr;
     QPushButton *Button2 = nullptr;
+    // Seam: tells the user that the skin could not be stored (a warning box).
+    std::function<void(const QString &text)> Warn;
 
     // A 173 x 81 picture of a small window wearing the skin.
     static QPixmap RenderPreview(const QString &styleSheet);

@@ -6,6 +6,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
 
@@ -79,6 +80,7 @@ TSystemsetForm::TSystemsetForm(TAppContext &ctx, QWidget *parent)
     connect(Button2, &QPushButton::clicked, this, &TSystemsetForm::Button2Click);
     connect(Button3, &QPushButton::clicked, this, &TSystemsetForm::Button3Click);
 
+    Warn = [this](const QString &text) { QMessageBox::warning(this, QStringLiteral("青雀日程助手"), text); };
     FormCreate();
 }
 
@@ -104,7 +106,13 @@ TSystemChoices TSystemsetForm::choices() const
 
 void TSystemsetForm::Button1Click()
 {
-    SystemSettings::Store(m_ctx.vars, choices());
+    if (const TWriteResult r = SystemSettings::Store(m_ctx.vars, choices()); !r) {
+        // Nothing changed: the dialog shows what is in force and stays open.
+        showChoices(SystemSettings::FromVars(m_ctx.vars));
+        if (Warn)
+            Warn(SettingsNotSavedText(r));
+        return;
+    }
     if (m_ctx.WebPanelsOn) // every window's panels follow at once
         BrowserViews::SetSwitchOn(m_ctx.vars.ShowWebPanels);
     accept();

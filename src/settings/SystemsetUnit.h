@@ -5,6 +5,7 @@
 #include "config/SystemSettings.h"
 
 #include <QDialog>
+#include <functional>
 
 class QButtonGroup;
 class QCheckBox;
@@ -20,6 +21,8 @@ public:
 
     // The choices the radio buttons show now.
     TSystemChoices choices() const;
+    // Seam: tells the user that the choices could not be stored (a warning box).
+    std::function<void(const QString &text)> Warn;
 
     QLabel *sLabel1 = nullptr; // 启动设置
     QLabel *sLabel2 = nullptr; // 报时功能

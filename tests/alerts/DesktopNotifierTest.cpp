@@ -21,6 +21,9 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QStandardPaths>
+#include <QMutex>
+#include <QSet>
+#include <QThread>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -145,6 +148,103 @@ TEST(DesktopNotification, SentWithTheReminderClickRaisesItAndAnAnswerWithdrawsIt
     QStringList closes = fake.calls.mid(3);
     closes.sort();
     EXPECT_EQ(closes, (QStringList{"Close 41", "Close 42"}));
+}
+
+namespace {
+// The service in a thread of its own, so that the program's blocking calls at its end
+// are answered; records what it shows.
+class ThreadedNotifications : public QObject {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Notifications")
+public:
+    struct Seen {
+        QStringList summaries, bodies;
+        QSet<uint> shown; // raised and not closed
+        int notifies = 0;
+    };
+    Seen seen() const
+    {
+        QMutexLocker lock(&m_mutex);
+        return m_seen;
+    }
+
+public slots:
+    uint Notify(const QString &, uint replaces, const QString &, const QString &summary, const QString &body,
+                const QStringList &, const QVariantMap &, int)
+    {
+        QMutexLocker lock(&m_mutex);
+        const uint id = replaces ? replaces : ++m_next;
+        m_seen.summaries << summary;
+        m_seen.bodies << body;
+        m_seen.shown.insert(id);
+        ++m_seen.notifies;
+        return id;
+    }
+    void CloseNotification(uint id)
+    {
+        QMutexLocker lock(&m_mutex);
+        m_seen.shown.remove(id);
+    }
+
+private:
+    mutable QMutex m_mutex;
+    Seen m_seen;
+    uint m_next = 100;
+};
+} // namespace
+
+TEST(DesktopNotification, TextsGoOutEscapedAndCutAndTheEndWithdrawsEveryOne)
+{
+    QDBusConnection serviceBus = QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("threaded"));
+    ASSERT_TRUE(serviceBus.isConnected());
+    QThread serviceThread;
+    ThreadedNotifications fake;
+    fake.moveToThread(&serviceThread);
+    serviceThread.start();
+    ASSERT_TRUE(serviceBus.registerObject(Path, &fake, QDBusConnection::ExportAllSlots));
+    ASSERT_TRUE(serviceBus.registerService(Service));
+    struct Stop {
+        QDBusConnection &bus;
+        QThread &thread;
+        ~Stop()
+        {
+            bus.unregisterObject(Path);
+            bus.unregisterService(Service);
+            QDBusConnection::disconnectFromBus(bus.name());
+            thread.quit();
+            thread.wait();
+        }
+    } stop{serviceBus, serviceThread};
+
+    const QString huge(1000 * 1000, QChar(0x4E00)); // a megabyte-sized memo
+    {
+        TDesktopNotifier notifier(QDBusConnection::sessionBus());
+        // Twenty reminders at once, one of them raised twice: one notification each.
+        for (int i = 0; i < 20; ++i)
+            notifier.Notify(QString::number(i), QStringLiteral("[闹钟]<b>起床</b> & 走"),
+                            i == 0 ? huge : QStringLiteral("<i>a</i> & <a href=\"x\">b</a>"));
+        notifier.Notify(QStringLiteral("3"), QStringLiteral("again"), QStringLiteral("again"));
+        ASSERT_TRUE(waitFor([&] { return fake.seen().notifies >= 20; }));
+        EXPECT_EQ(fake.seen().shown.size(), 20);
+        // One more whose call is still out when the program ends.
+        notifier.Notify(QStringLiteral("late"), QStringLiteral("late"), QString());
+        notifier.WithdrawAll();
+        EXPECT_EQ(fake.seen().shown.size(), 0) << "left on screen after the end";
+        const int before = fake.seen().notifies;
+        notifier.Notify(QStringLiteral("after"), QStringLiteral("after"), QString());
+        for (QElapsedTimer t; !t.isValid() || t.elapsed() < 200;) {
+            if (!t.isValid())
+                t.start();
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        }
+        EXPECT_EQ(fake.seen().notifies, before) << "raised after the end";
+    }
+    const ThreadedNotifications::Seen seen = fake.seen();
+    ASSERT_FALSE(seen.bodies.isEmpty());
+    EXPECT_EQ(seen.summaries[0], QStringLiteral("[闹钟]&lt;b&gt;起床&lt;/b&gt; &amp; 走"));
+    EXPECT_EQ(seen.bodies[0].size(), TDesktopNotifier::BodyLimit);
+    EXPECT_TRUE(seen.bodies[0].endsWith(QChar(0x2026)));
+    EXPECT_EQ(seen.bodies[1], QStringLiteral("&lt;i&gt;a&lt;/i&gt; &amp; &lt;a href=&quot;x&quot;&gt;b&lt;/a&gt;"));
 }
 
 TEST(DesktopNotification, WithoutAServiceTheReminderIsShownAsAlways)

@@ -423,6 +423,15 @@ TEST(TaskEditorSave, AReadOnlyDatabaseSaysSoInsteadOfAskingToRetry)
     EXPECT_TRUE(Save(db.dm, Alarm(), newInput(Alarm(), QStringLiteral("新任务")), Now, {}).saved());
 }
 
+TEST(TaskEditorSave, ADatabaseRemovedWhileTheProgramRunsIsCalledMissing)
+{
+    TestDatabase db;
+    ASSERT_TRUE(QFile::remove(db.dir.databaseFile()));
+    const SaveResult r = Save(db.dm, Alarm(), newInput(Alarm(), QStringLiteral("新任务")), Now, {});
+    EXPECT_EQ(r.outcome, SaveResult::Failed);
+    EXPECT_EQ(r.message, S(u"任务数据库不见了：") + db.dir.databaseFile());
+}
+
 TEST(TaskEditorSave, LunarSavesOnEveryDay)
 {
     TestDatabase db;

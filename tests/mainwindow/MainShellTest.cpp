@@ -170,6 +170,23 @@ TEST(MainShell, AWindowSystemMinimiseHidesAndTheTrayIconBringsItBack)
     EXPECT_EQ(app.notesSaved, 0);
 }
 
+TEST(MainShell, AMissingDatabaseIsToldAtTheFirstShowingWithItsPath)
+{
+    App a;
+    ASSERT_TRUE(QFile::remove(a.dir.databaseFile()));
+    TMainForm f(a.ctx);
+    a.wire(f);
+    QStringList told;
+    f.databaseMessage = [&](const QString &m) { told << m; };
+    f.show();
+    ASSERT_EQ(told.size(), 1);
+    EXPECT_TRUE(told[0].startsWith(QStringLiteral("找不到任务数据库："))) << qPrintable(told[0]);
+    EXPECT_TRUE(told[0].contains(QDir::toNativeSeparators(a.dir.databaseFile())));
+    f.hide();
+    f.show();
+    EXPECT_EQ(told.size(), 1);
+}
+
 TEST(MainShell, MainMenuOpensLeftOfAndBelowTheCursor)
 {
     App app;

@@ -547,6 +547,69 @@ TEST(TodayForm, AFileThatCannotBeReadWithoutLossIsNeverWrittenBack)
     EXPECT_TRUE(told[0].contains(side[0]));
 }
 
+// Today.txt that is a folder, a FIFO or a device: the note comes up at once, says the
+// text is not kept, never touches the thing, and an ending that cannot ask puts the
+// words in the fallback file; once the thing is gone, the next save makes the file.
+TEST(TodayForm, ATextFileThatIsNotAPlainFileNeverBlocksAndLosesNothing)
+{
+    for (const char *kind : {"folder", "fifo", "device"}) {
+        SCOPED_TRACE(kind);
+        Note n;
+        QTemporaryDir home;
+        const QString path = n.dir.file(QStringLiteral("Config/Today.txt"));
+        if (!MakeOddFile(path, QString::fromLatin1(kind))) {
+            ASSERT_STREQ(kind, "device");
+            continue; // no right to make a device here
+        }
+        QStringList told;
+        TTodayForm form(n.ctx);
+        form.FallbackFolder = home.path();
+        form.Inform = [&](const QString &m) { told << m; };
+        {
+            FifoWatchdog watchdog(path, 3000);
+            form.show();
+            EXPECT_FALSE(watchdog.fired()) << "the note waited in open()";
+        }
+        EXPECT_TRUE(form.UnsavedMark->isVisible());
+        EXPECT_TRUE(form.UnsavedMark->toolTip().contains(QStringLiteral("Today.txt")));
+
+        QTest::keyClicks(form.Memo1, QStringLiteral("abc"));
+        form.Memo1->setPlainText(QStringLiteral("不能丢的话"));
+        EXPECT_FALSE(form.SaveNote());
+        EXPECT_TRUE(form.unsaved());
+        EXPECT_TRUE(form.UnsavedMark->isVisible());
+        // Hidden and shown again (it reads the file again): the words stay.
+        form.N2->trigger();
+        EXPECT_EQ(told.size(), 1);
+        {
+            FifoWatchdog watchdog(path, 3000);
+            form.ShowNote();
+            EXPECT_FALSE(watchdog.fired());
+        }
+        EXPECT_EQ(form.Memo1->toPlainText(), QStringLiteral("不能丢的话"));
+
+        EXPECT_FALSE(form.SaveForEnd());
+        const QString fallback = form.lastFallbackFile();
+        ASSERT_FALSE(fallback.isEmpty());
+        EXPECT_EQ(QFileInfo(fallback).absolutePath(), QDir(home.path()).absolutePath());
+        QFile f(fallback);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), QStringLiteral("不能丢的话\r\n").toUtf8());
+        const QFileInfo still(path);
+        EXPECT_TRUE(still.exists());
+        EXPECT_FALSE(still.isFile());
+
+        // The thing taken away: the text makes the file and the mark goes.
+        if (still.isDir())
+            ASSERT_TRUE(QDir().rmdir(path));
+        else
+            ASSERT_TRUE(QFile::remove(path));
+        EXPECT_TRUE(form.SaveNote());
+        EXPECT_FALSE(form.UnsavedMark->isVisible());
+        EXPECT_EQ(n.todayFile(), QStringLiteral("不能丢的话\r\n"));
+    }
+}
+
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);

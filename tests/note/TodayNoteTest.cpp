@@ -1,6 +1,7 @@
 #include "note/TodayNote.h"
 #include "support/TestSupport.h"
 
+#include <QFileInfo>
 #include <QStringDecoder>
 #include <gtest/gtest.h>
 
@@ -103,6 +104,31 @@ TEST(TodayText, MissingFileIsReportedNotInvented)
     EXPECT_FALSE(ReadTodayText(dir.path()).found);
     EXPECT_EQ(DesignNoteLines().size(), 9);
     EXPECT_EQ(DesignNoteLines().at(4), QStringLiteral("2、书写完毕后软件自动保存！"));
+}
+
+TEST(TodayText, SomethingThatIsNotAPlainFileIsNeitherWaitedForNorReplaced)
+{
+    for (const char *kind : {"folder", "fifo", "device"}) {
+        SCOPED_TRACE(kind);
+        TestProgramDir dir;
+        const QString path = TodayTextPath(dir.path());
+        if (!MakeOddFile(path, QString::fromLatin1(kind))) {
+            ASSERT_STREQ(kind, "device");
+            continue; // no right to make a device here
+        }
+        const QFileInfo before(path);
+        FifoWatchdog watchdog(path, 3000);
+        const TodayText t = ReadTodayText(dir.path());
+        EXPECT_FALSE(watchdog.fired()) << "reading waited for a writer";
+        EXPECT_FALSE(t.found);
+        EXPECT_TRUE(t.unusable);
+        EXPECT_FALSE(t.problem.isEmpty());
+        EXPECT_FALSE(WriteTodayText(dir.path(), QStringLiteral("写不进去"), TextEncoding::Utf8).ok);
+        const QFileInfo after(path);
+        EXPECT_EQ(after.isDir(), before.isDir());
+        EXPECT_EQ(after.isSymLink(), before.isSymLink());
+        EXPECT_FALSE(after.isFile() && !after.isSymLink());
+    }
 }
 
 TEST(NoteSettingNumber, ANonNumberCountsAsTheDefault)

@@ -6,11 +6,15 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocalServer>
+#include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <future>
+#include <memory>
 
 namespace {
 // A second start is another process: its blocking call runs beside this event loop.
@@ -91,6 +95,87 @@ TEST(SingleInstance, ANameHeldByOneThatNeverAnswersDoesNotKeepTheProgramFromStar
     SingleInstance me(dir);
     ASSERT_TRUE(me.listen());
     EXPECT_EQ(AskFromElsewhere(dir), SingleInstance::TAnswer::Answered);
+}
+
+TEST(SingleInstance, OneThatHoldsTheProgramButDoesNotAnswerIsNotJoined)
+{
+    RuntimeDir runtime;
+    QTemporaryDir program;
+    const QString dir = program.path() + QLatin1Char('/');
+    auto first = std::make_unique<SingleInstance>(dir);
+    ASSERT_TRUE(first->listen());
+    // This thread does not run its event loop: the first one hangs.
+    QElapsedTimer t;
+    t.start();
+    EXPECT_EQ(SingleInstance(dir).claim(400), SingleInstance::TAnswer::NoAnswer);
+    EXPECT_LT(t.elapsed(), 2000);
+    // Nor can a second one take the name by listening.
+    EXPECT_FALSE(SingleInstance(dir).listen());
+
+    // While it hangs, a start waits; when it ends meanwhile, that start takes over.
+    SingleInstance::TAnswer secondAnswer = SingleInstance::TAnswer::NoAnswer;
+    std::unique_ptr<QThread> second(QThread::create([&] { secondAnswer = SingleInstance(dir).claim(5000); }));
+    second->start();
+    QThread::msleep(300);
+    first.reset();
+    ASSERT_TRUE(second->wait(6000));
+    EXPECT_EQ(secondAnswer, SingleInstance::TAnswer::NoneRunning);
+}
+
+TEST(SingleInstance, AProcessStartedByTheProgramDoesNotKeepItsPlace)
+{
+    RuntimeDir runtime;
+    QTemporaryDir program;
+    const QString dir = program.path() + QLatin1Char('/');
+    QProcess child;
+    {
+        SingleInstance first(dir);
+        ASSERT_TRUE(first.listen());
+        child.start(QStringLiteral("sleep"), {QStringLiteral("5")}); // a web host, a shutdown script
+        ASSERT_TRUE(child.waitForStarted());
+    }
+    EXPECT_EQ(SingleInstance(dir).claim(300), SingleInstance::TAnswer::NoneRunning);
+    child.kill();
+    child.waitForFinished();
+}
+
+// Two real starts a few hundred milliseconds apart (or at once), a hundred times: each
+// time exactly one becomes the program and the other hands over to it.
+TEST(SingleInstance, TwoStartsCloseTogetherMakeOneProgram)
+{
+    RuntimeDir runtime;
+    QTemporaryDir program;
+    const QString dir = program.path() + QLatin1Char('/');
+    const QString probe = QStringLiteral(SINGLE_INSTANCE_PROBE);
+    QStringList failures;
+    QElapsedTimer total;
+    total.start();
+    for (int round = 0; round < 100; ++round) {
+        // Half the rounds at once or nearly (the start-up window), half spread to 300 ms.
+        const int gapMs = round % 2 == 0 ? (round / 2) % 5 * 5 : (round / 2) % 10 * 30 + 30;
+        QProcess a, b;
+        a.start(probe, {dir});
+        QThread::msleep(gapMs);
+        b.start(probe, {dir});
+        const bool ended = a.waitForFinished(10000) && b.waitForFinished(10000);
+        const QString outA = QString::fromLatin1(a.readAllStandardOutput()).simplified();
+        const QString outB = QString::fromLatin1(b.readAllStandardOutput()).simplified();
+        const QStringList outs{outA, outB};
+        const bool one = ended && outs.filter(QStringLiteral("instance")).size() == 1
+            && outs.filter(QStringLiteral("handed")).size() == 1
+            && outs.contains(QStringLiteral("instance activations 1"));
+        if (!one)
+            failures << QStringLiteral("round %1 (gap %2 ms): [%3] [%4]").arg(round).arg(gapMs).arg(outA, outB);
+        if (!ended) {
+            a.kill();
+            b.kill();
+            a.waitForFinished();
+            b.waitForFinished();
+        }
+    }
+    EXPECT_TRUE(failures.isEmpty()) << failures.size() << " of 100 rounds:\n"
+                                    << qPrintable(failures.join(QLatin1Char('\n')));
+    std::printf("100 double starts in %lld ms\n", static_cast<long long>(total.elapsed()));
 }
 
 int main(int argc, char **argv)

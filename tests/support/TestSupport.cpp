@@ -5,6 +5,15 @@
 #include <cstring>
 #include <sys/mount.h>
 #endif
+#ifndef Q_OS_WIN
+#include <chrono>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#ifdef Q_OS_LINUX
+#include <sys/sysmacros.h>
+#endif
+#endif
 
 #include <QDir>
 #include <QFile>
@@ -151,4 +160,51 @@ bool SmallDisk::makeReadOnly() const
 QStringList SmallDisk::files(const QString &rel) const
 {
     return QDir(path() + rel).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+}
+
+bool MakeOddFile(const QString &path, const QString &kind)
+{
+    QFile::remove(path);
+    if (kind == QLatin1String("folder"))
+        return QDir().mkpath(path);
+#ifndef Q_OS_WIN
+    if (kind == QLatin1String("fifo"))
+        return ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0;
+    // A node of its own (never a link into /dev: a faulty write through it would replace
+    // the machine's device); needs the right to make one.
+    if (kind == QLatin1String("device"))
+        return ::mknod(QFile::encodeName(path).constData(), S_IFCHR | 0600, makedev(1, 5)) == 0;
+#endif
+    return false;
+}
+
+FifoWatchdog::FifoWatchdog(const QString &path, int ms)
+{
+#ifndef Q_OS_WIN
+    const QByteArray name = QFile::encodeName(path);
+    m_thread = std::thread([this, name, ms] {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        while (!m_stop && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        // Opening for writing without waiting succeeds only while a reader waits.
+        while (!m_stop) {
+            const int fd = ::open(name.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+            if (fd >= 0) {
+                m_fired = true;
+                ::close(fd);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    });
+#else
+    Q_UNUSED(path);
+    Q_UNUSED(ms);
+#endif
+}
+
+FifoWatchdog::~FifoWatchdog()
+{
+    m_stop = true;
+    if (m_thread.joinable())
+        m_thread.join();
 }

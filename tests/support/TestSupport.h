@@ -8,7 +8,9 @@
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <atomic>
 #include <functional>
+#include <thread>
 
 class TestProgramDir {
 public:
@@ -67,6 +69,27 @@ private:
     QTemporaryDir m_dir;
     bool m_mounted = false;
     QString m_why;
+};
+
+// Something at path that is not a plain file, as a clumsy user or a broken tool leaves it:
+// "folder", "fifo", or "device" (a character device that reads endless zeros). False when
+// it could not be made (a device needs the right to make one).
+bool MakeOddFile(const QString &path, const QString &kind);
+
+// Opens the FIFO at path for writing after ms unless destroyed first: a reader stuck in
+// open() is let go, so the test fails instead of hanging.
+class FifoWatchdog {
+public:
+    FifoWatchdog(const QString &path, int ms);
+    ~FifoWatchdog();
+    FifoWatchdog(const FifoWatchdog &) = delete;
+    FifoWatchdog &operator=(const FifoWatchdog &) = delete;
+    bool fired() const { return m_fired; }
+
+private:
+    std::atomic<bool> m_stop{false};
+    std::atomic<bool> m_fired{false};
+    std::thread m_thread;
 };
 
 // The descendant of parent with this objectName and type; a missing one ends the test

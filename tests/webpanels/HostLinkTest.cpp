@@ -2,6 +2,7 @@
 // (or an impostor) played on the real socket; and the protocol's limits against hostile
 // frames.
 #include "platform/Shell.h"
+#include "support/Fakes.h"
 #include "platform/desktop/SingleInstance.h"
 #include "webpanels/host/HostLink.h"
 #include "webpanels/host/WebHostProtocol.h"
@@ -42,14 +43,6 @@ void spin(int ms)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
 }
 
-class RecordingShell : public IShell {
-public:
-    QStringList opened;
-    void OpenWebAddress(const QString &a) override { opened << a; }
-    void OpenMailAddress(const QString &) override {}
-    void StartProgram(const QString &, const QString &) override {}
-    void RunShutdownScript(const QString &) override {}
-};
 
 struct View : IHostView {
     std::vector<TMessage> received;
@@ -146,7 +139,7 @@ protected:
 
     QTemporaryDir m_dir;
     Processes procs;
-    RecordingShell shell;
+    FakeShell shell;
     qint64 clock = 100000;
 };
 
@@ -206,7 +199,7 @@ TEST_F(HostLinkTest, MessagesWaitForTheHostThatProvesItselfAndImpostorsAreDroppe
     EXPECT_EQ(host.received[0].args.value(0).toULongLong(), 77u);
     EXPECT_EQ(host.received[1].type, TMsg::Navigate);
     EXPECT_EQ(view.received[0].type, TMsg::NavigateComplete);
-    EXPECT_TRUE(shell.opened.isEmpty());
+    EXPECT_TRUE(shell.of(QStringLiteral("web")).isEmpty());
 
     // Later connections are not taken at all.
     QLocalSocket late;
@@ -337,30 +330,33 @@ TEST_F(HostLinkTest, AddressesFromTheHostOpenOnlyAsWebAddressesOncePerRealClick)
     // no click: nothing at all
     for (const auto &c : cases)
         ask(ia, QString::fromLatin1(c.address));
-    EXPECT_TRUE(shell.opened.isEmpty()) << shell.opened.join(' ').toStdString();
+    EXPECT_TRUE(shell.of(QStringLiteral("web")).isEmpty()) << shell.of(QStringLiteral("web")).join(' ').toStdString();
 
     for (const auto &c : cases) {
-        shell.opened.clear();
+        shell.calls.clear();
         link.UserClicked(ia);
         ask(ia, QString::fromLatin1(c.address));
         ask(ia, QStringLiteral("https://example.com/second"));
-        EXPECT_EQ(shell.opened.size(), 1) << c.address;
-        if (c.opens && !shell.opened.isEmpty())
-            EXPECT_EQ(QUrl(shell.opened[0]), QUrl(QString::fromLatin1(c.address))) << c.address;
-        else if (!c.opens && !shell.opened.isEmpty())
-            EXPECT_EQ(shell.opened[0], QStringLiteral("https://example.com/second")) << c.address;
+        EXPECT_EQ(shell.of(QStringLiteral("web")).size(), 1) << c.address;
+        const QStringList opened = shell.of(QStringLiteral("web"));
+        if (!opened.isEmpty()) {
+            if (c.opens)
+                EXPECT_EQ(QUrl(opened[0]), QUrl(QString::fromLatin1(c.address))) << c.address;
+            else
+                EXPECT_EQ(opened[0], QStringLiteral("https://example.com/second")) << c.address;
+        }
         link.UserClicked(ia); // whatever is left of the click
         clock += 5000;
     }
 
-    shell.opened.clear();
+    shell.calls.clear();
     // a click in another view, or one too long ago, lets nothing out here
     link.UserClicked(ib);
     ask(ia, QStringLiteral("https://example.com/"));
     link.UserClicked(ia);
     clock += TOutsideLinkGate::ClickValidMs + 1;
     ask(ia, QStringLiteral("https://example.com/"));
-    EXPECT_TRUE(shell.opened.isEmpty());
+    EXPECT_TRUE(shell.of(QStringLiteral("web")).isEmpty());
     EXPECT_TRUE(link.Connected());
 }
 

@@ -5,6 +5,7 @@
 // The program file is CORVINA_PROGRAM_FILE. The test starts Xvfb on a free display; where
 // none can start, every test is skipped with the reason.
 #include "platform/Shell.h"
+#include "support/Fakes.h"
 #include "webpanels/host/ClickWatch.h"
 #include "webpanels/host/HostLink.h"
 #include "webpanels/host/WebHost.h"
@@ -104,14 +105,6 @@ HostLink::TOptions RealHost(int connectLimitMs = 15000)
     return o;
 }
 
-class RecordingShell : public IShell {
-public:
-    QStringList opened;
-    void OpenWebAddress(const QString &a) override { opened << a; }
-    void OpenMailAddress(const QString &) override {}
-    void StartProgram(const QString &, const QString &) override {}
-    void RunShutdownScript(const QString &) override {}
-};
 
 // A window of ours with a page of the host's in it; returns the host's pid once the
 // page has loaded.
@@ -195,7 +188,7 @@ TEST_F(HostProcessTest, AClickInTheHostsPageReachesTheHostAndLetsItsAddressOut)
     auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
     ASSERT_TRUE(x11);
     HostLink link(RealHost());
-    RecordingShell shell;
+    FakeShell shell;
     QWidget window;
     View view;
     int clicks = 0;
@@ -217,9 +210,9 @@ TEST_F(HostProcessTest, AClickInTheHostsPageReachesTheHostAndLetsItsAddressOut)
     xcb_test_fake_input(c, XCB_BUTTON_PRESS, 1, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
     xcb_test_fake_input(c, XCB_BUTTON_RELEASE, 1, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
     xcb_flush(c);
-    EXPECT_TRUE(waitFor([&] { return !shell.opened.isEmpty(); }, 10000));
+    EXPECT_TRUE(waitFor([&] { return !shell.of(QStringLiteral("web")).isEmpty(); }, 10000));
     EXPECT_EQ(clicks, 1);
-    EXPECT_EQ(shell.opened, QStringList{QStringLiteral("https://example.com/clicked")});
+    EXPECT_EQ(shell.of(QStringLiteral("web")), QStringList{QStringLiteral("https://example.com/clicked")});
     EXPECT_TRUE(link.Connected());
 }
 #endif

@@ -1,12 +1,18 @@
 #include "platform/desktop/SingleInstance.h"
 
 #include <QCryptographicHash>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QThread>
 
-#ifndef Q_OS_WIN
+#ifdef Q_OS_WIN
+#include <QLockFile>
+#else
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -56,34 +62,108 @@ SingleInstance::SingleInstance(const QString &programDir, QObject *parent) : QOb
         + QString::fromLatin1(QCryptographicHash::hash(key, QCryptographicHash::Sha1).toHex().left(16));
     const QString folder = RuntimeFolder();
     m_name = folder.isEmpty() ? base : folder + QLatin1Char('/') + base;
+    m_lockPath = (folder.isEmpty() ? QDir::tempPath() : folder) + QLatin1Char('/') + base + QStringLiteral(".lock");
+}
+
+SingleInstance::~SingleInstance()
+{
+    // The name goes before the lock: a start that takes the lock then finds no listener.
+    if (m_server)
+        m_server->close();
+#ifndef Q_OS_WIN
+    if (m_lockFd >= 0)
+        ::close(m_lockFd);
+#endif
+}
+
+bool SingleInstance::takeLock()
+{
+#ifdef Q_OS_WIN
+    if (m_lock)
+        return true;
+    auto lock = std::make_unique<QLockFile>(m_lockPath);
+    lock->setStaleLockTime(0); // only a dead owner's lock is stale
+    if (!lock->tryLock(0))
+        return false;
+    m_lock = std::move(lock);
+    return true;
+#else
+    if (m_lockFd >= 0)
+        return true;
+    // Close-on-exec: the web host, a shutdown script or a restarted program must not
+    // inherit the lock and keep it after this process is gone.
+    const int fd = ::open(QFile::encodeName(m_lockPath).constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0)
+        return false;
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        ::close(fd);
+        return false;
+    }
+    m_lockFd = fd;
+    return true;
+#endif
+}
+
+SingleInstance::TAnswer SingleInstance::claim(int answerWithinMs)
+{
+    QDeadlineTimer deadline(answerWithinMs);
+    for (;;) {
+        if (takeLock()) {
+            listen();
+            return TAnswer::NoneRunning;
+        }
+        // Another holds the program: it listens at once after taking the lock, unless it
+        // is still starting, just ending, or hangs.
+        const int left = int(deadline.remainingTime());
+        if (left <= 0)
+            return TAnswer::NoAnswer;
+        if (notifyRunning(left) == TAnswer::Answered)
+            return TAnswer::Answered;
+        if (deadline.hasExpired())
+            return TAnswer::NoAnswer;
+        QThread::msleep(20);
+    }
 }
 
 SingleInstance::TAnswer SingleInstance::notifyRunning(int answerWithinMs)
 {
+    QDeadlineTimer deadline(answerWithinMs);
     QLocalSocket s;
     s.connectToServer(m_name);
-    if (!s.waitForConnected(500))
+    if (!s.waitForConnected(qBound(1, int(deadline.remainingTime()), 500)))
         return TAnswer::NoneRunning;
     s.write("show\n");
-    s.waitForBytesWritten(500);
-    // The running one says so at once; silence means something else holds the name.
+    // The answer may come in while the request is still being written (then it already
+    // lies in the buffer and no further readyRead comes): look at what is there first.
     QByteArray answer;
-    while (!answer.contains('\n') && s.waitForReadyRead(answerWithinMs))
+    for (;;) {
+        if (s.bytesToWrite() > 0)
+            s.waitForBytesWritten(0);
         answer += s.readAll();
-    s.disconnectFromServer();
+        if (answer.contains('\n') || s.state() != QLocalSocket::ConnectedState)
+            break;
+        const int left = int(deadline.remainingTime());
+        if (left <= 0)
+            break;
+        s.waitForReadyRead(qMin(left, 50));
+    }
+    answer += s.readAll();
+    s.abort();
     return answer.startsWith("ok") ? TAnswer::Answered : TAnswer::NoAnswer;
 }
 
 bool SingleInstance::listen()
 {
+    if (m_server)
+        return m_server->isListening();
+    if (!takeLock())
+        return false;
     m_server = new QLocalServer(this);
     m_server->setSocketOptions(QLocalServer::UserAccessOption);
-    if (!m_server->listen(m_name)) {
-        // A server left behind by a crashed run, or one that does not answer: take its name over.
-        QLocalServer::removeServer(m_name);
-        if (!m_server->listen(m_name))
-            return false;
-    }
+    // With the lock held, whatever holds the name is left by a crashed run or is not ours.
+    QLocalServer::removeServer(m_name);
+    if (!m_server->listen(m_name))
+        return false;
     connect(m_server, &QLocalServer::newConnection, this, [this] {
         while (QLocalSocket *c = m_server->nextPendingConnection()) {
             connect(c, &QLocalSocket::disconnected, c, &QObject::deleteLater);
