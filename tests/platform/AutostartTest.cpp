@@ -5,23 +5,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include "support/TemporaryHome.h"
+
 #include <gtest/gtest.h>
 
 namespace {
-// The whole executable runs with a temporary home and config home: nothing here may
-// reach the real user's autostart folder.
-class TemporaryHome : public ::testing::Environment {
-public:
-    void SetUp() override
-    {
-        ASSERT_TRUE(m_dir.isValid());
-        qputenv("HOME", m_dir.path().toUtf8());
-        qputenv("XDG_CONFIG_HOME", (m_dir.path() + QStringLiteral("/config")).toUtf8());
-    }
-
-private:
-    QTemporaryDir m_dir;
-};
+// nothing here may reach the real user's autostart folder
 const auto *const temporaryHome = ::testing::AddGlobalTestEnvironment(new TemporaryHome);
 
 struct ConfigHome {

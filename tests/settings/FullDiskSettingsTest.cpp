@@ -21,25 +21,15 @@
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QTemporaryDir>
+#include "support/TemporaryHome.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
 
 namespace {
-// The autostart entry lives under a temporary config home: the real one is never touched.
-class TemporaryConfigHome : public ::testing::Environment {
-public:
-    void SetUp() override
-    {
-        ASSERT_TRUE(m_dir.isValid());
-        qputenv("HOME", m_dir.path().toUtf8());
-        qputenv("XDG_CONFIG_HOME", (m_dir.path() + QStringLiteral("/config")).toUtf8());
-    }
-
-private:
-    QTemporaryDir m_dir;
-};
-const auto *const configHome = ::testing::AddGlobalTestEnvironment(new TemporaryConfigHome);
+// nothing here may reach the real user's autostart folder
+const auto *const temporaryHome = ::testing::AddGlobalTestEnvironment(new TemporaryHome);
 
 const QByteArray kStoredIni = "[System]\r\nStyle=beijing\r\nAutorun=1\r\nClocktype=0\r\nClosetype=1\r\n"
                               "WebPanels=1\r\n[Music]\r\nRepeat=0\r\nClockMusic=old.wav\r\n"

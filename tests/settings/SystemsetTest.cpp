@@ -11,23 +11,13 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
+#include "support/TemporaryHome.h"
+
 #include <gtest/gtest.h>
 
 namespace {
-// Every test runs with a temporary config home: the real autostart folder is never touched.
-class TemporaryConfigHome : public ::testing::Environment {
-public:
-    void SetUp() override
-    {
-        ASSERT_TRUE(m_dir.isValid());
-        qputenv("HOME", m_dir.path().toUtf8());
-        qputenv("XDG_CONFIG_HOME", (m_dir.path() + QStringLiteral("/config")).toUtf8());
-    }
-
-private:
-    QTemporaryDir m_dir;
-};
-const auto *const configHome = ::testing::AddGlobalTestEnvironment(new TemporaryConfigHome);
+// nothing here may reach the real user's autostart folder
+const auto *const temporaryHome = ::testing::AddGlobalTestEnvironment(new TemporaryHome);
 
 struct Folder : TestContext {
     explicit Folder(const QByteArray &ini = {})
