@@ -81,6 +81,7 @@ TSystemsetForm::TSystemsetForm(TAppContext &ctx, QWidget *parent)
     connect(Button3, &QPushButton::clicked, this, &TSystemsetForm::Button3Click);
 
     Warn = [this](const QString &text) { QMessageBox::warning(this, QStringLiteral("青雀日程助手"), text); };
+    Inform = [this](const QString &text) { QMessageBox::information(this, QStringLiteral("青雀日程助手"), text); };
     FormCreate();
 }
 
@@ -106,6 +107,7 @@ TSystemChoices TSystemsetForm::choices() const
 
 void TSystemsetForm::Button1Click()
 {
+    const bool wasOn = m_ctx.vars.ShowWebPanels;
     if (const TWriteResult r = SystemSettings::Store(m_ctx.vars, choices()); !r) {
         // Nothing changed: the dialog shows what is in force and stays open.
         showChoices(SystemSettings::FromVars(m_ctx.vars));
@@ -115,6 +117,9 @@ void TSystemsetForm::Button1Click()
     }
     if (m_ctx.WebPanelsOn) // every window's panels follow at once
         BrowserViews::SetSwitchOn(m_ctx.vars.ShowWebPanels);
+    // started with the panels off, the program has no web engine until it starts again
+    if (m_ctx.vars.ShowWebPanels && !wasOn && !BrowserViews::EngineAvailable() && Inform)
+        Inform(QStringLiteral("网页面板将在重新启动后显示（重新启动后生效）。"));
     accept();
 }
 

@@ -23,6 +23,7 @@ public:
     TSystemChoices choices() const;
     // Seam: tells the user that the choices could not be stored (a warning box).
     std::function<void(const QString &text)> Warn;
+    std::function<void(const QString &text)> Inform; // a change that takes effect at the next start
 
     QLabel *sLabel1 = nullptr; // 启动设置
     QLabel *sLabel2 = nullptr; // 报时功能

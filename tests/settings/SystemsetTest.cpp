@@ -12,6 +12,7 @@
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include "support/TemporaryHome.h"
+#include "webpanels/WebPanelWidgets.h"
 
 #include <gtest/gtest.h>
 
@@ -150,4 +151,20 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
+}
+
+TEST(SystemsetForm, PanelsTurnedOnWithoutAnEngineSayTheyComeAtTheNextStart)
+{
+    Folder s(QByteArray("[System]\r\nWebPanels=1\r\n")); // started with the panels off: no engine
+    ASSERT_FALSE(s.ctx.vars.ShowWebPanels);
+    BrowserViews::SetEngineAvailable(false);
+    TSystemsetForm form(s.ctx);
+    QStringList told;
+    form.Inform = [&](const QString &text) { told << text; };
+    form.sCheckBox1->setChecked(true);
+    form.Button1->click();
+    EXPECT_EQ(told, QStringList{QStringLiteral("网页面板将在重新启动后显示（重新启动后生效）。")});
+    form.Button1->click(); // on already: nothing more to say
+    EXPECT_EQ(told.size(), 1);
+    BrowserViews::SetEngineAvailable(true);
 }
