@@ -17,6 +17,11 @@
 #include <QTimer>
 #include <memory>
 
+namespace {
+// The shutdown warning's notification; reminders' keys are task ids.
+const QString OffKey = QStringLiteral("shutdown-warning");
+} // namespace
+
 TAlertDispatch::TAlertDispatch(TAppContext &ctx, QWidget *windowParent)
     : QObject(windowParent), m_ctx(ctx), m_parent(windowParent), m_off(new TOffHintForm(ctx, windowParent))
 {
@@ -24,6 +29,10 @@ TAlertDispatch::TAlertDispatch(TAppContext &ctx, QWidget *windowParent)
         m_strip = new TAlertStrip(ctx, this);
     // Whatever waited for the warning comes once it has left the screen.
     connect(m_off, &TOffHintForm::hidden, this, &TAlertDispatch::drainLater);
+    connect(m_off, &TOffHintForm::hidden, this, [this] {
+        if (m_notifier)
+            m_notifier->Withdraw(OffKey);
+    });
 }
 
 void TAlertDispatch::SetNotifier(TDesktopNotifier *notifier)
@@ -173,6 +182,10 @@ void TAlertDispatch::showOff(const Alert &a)
     m_off->Timer1->start();
     m_off->show();
     m_off->raise();
+    // a user in another program hears the count start and sees why
+    if (m_notifier)
+        m_notifier->Notify(OffKey, DisplaySafeText(a.ttop), Alerts::ShutdownCountText(m_off->counter() - 1),
+                           TDesktopNotifier::TUrgency::Critical);
 }
 
 bool TAlertDispatch::stillActive(const Alert &a) const

@@ -73,22 +73,22 @@ void TDesktopNotifier::WithdrawAll()
     }
 }
 
-void TDesktopNotifier::Notify(const QString &key, const QString &summary, const QString &body)
+void TDesktopNotifier::Notify(const QString &key, const QString &summary, const QString &body, TUrgency urgency)
 {
     if (!m_bus.isConnected() || m_ended)
         return;
     if (auto it = m_pending.find(key); it != m_pending.end()) {
-        *it = Pending{true, false, summary, body};
+        *it = Pending{true, false, summary, body, urgency};
         return;
     }
-    send(key, summary, body);
+    send(key, summary, body, urgency);
 }
 
-void TDesktopNotifier::send(const QString &key, const QString &summary, const QString &body)
+void TDesktopNotifier::send(const QString &key, const QString &summary, const QString &body, TUrgency urgency)
 {
     QDBusMessage call = QDBusMessage::createMethodCall(Service, Path, Interface, QStringLiteral("Notify"));
     QVariantMap hints;
-    hints.insert(QStringLiteral("urgency"), QVariant::fromValue(uchar(2))); // stays until answered
+    hints.insert(QStringLiteral("urgency"), QVariant::fromValue(uchar(urgency)));
     hints.insert(QStringLiteral("category"), QStringLiteral("im.received"));
     call << QStringLiteral("青雀日程助手") << m_ids.value(key) << QString() << Shown(summary, SummaryLimit)
          << Shown(body, BodyLimit)
@@ -107,7 +107,7 @@ void TDesktopNotifier::send(const QString &key, const QString &summary, const QS
         if (p.withdrawn)
             Withdraw(key);
         else if (p.newer)
-            send(key, p.summary, p.body);
+            send(key, p.summary, p.body, p.urgency);
     });
 }
 

@@ -19,8 +19,12 @@ public:
     static constexpr int SummaryLimit = 200;
     static constexpr int BodyLimit = 500;
 
+    // How insistent a notification is: a reminder is normal (a window of its own waits for
+    // the answer); only the counting shutdown warning is critical.
+    enum class TUrgency : uchar { Normal = 1, Critical = 2 };
     // Shows (or, for a key already shown, replaces) the notification of one reminder.
-    void Notify(const QString &key, const QString &summary, const QString &body);
+    void Notify(const QString &key, const QString &summary, const QString &body,
+                TUrgency urgency = TUrgency::Normal);
     // The reminder was answered: its notification goes.
     void Withdraw(const QString &key);
     // The program ends: every notification it raised goes before it does (calls still out
@@ -43,8 +47,9 @@ private:
         bool newer = false;     // another text came while the call was out
         bool withdrawn = false; // answered while the call was out
         QString summary, body;
+        TUrgency urgency = TUrgency::Normal;
     };
-    void send(const QString &key, const QString &summary, const QString &body);
+    void send(const QString &key, const QString &summary, const QString &body, TUrgency urgency);
     QString keyOf(uint id) const;
 
     QDBusConnection m_bus;

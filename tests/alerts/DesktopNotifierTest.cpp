@@ -3,6 +3,8 @@
 // user's own session bus is never touched.
 #include "alerts/AlertDispatch.h"
 #include "alerts/DesktopNotifier.h"
+#include "alerts/OffHintUnit.h"
+#include "alerts/AlertActions.h"
 #include "alerts/HintUnit.h"
 #include "platform/MediaPlayer.h"
 #include "data/DataUnit.h"
@@ -122,12 +124,12 @@ TEST(DesktopNotification, SentWithTheReminderClickRaisesItAndAnAnswerWithdrawsIt
         }
         QTimer::singleShot(0, [&, f] {
             ASSERT_TRUE(waitFor([&] { return !fake.calls.isEmpty(); }));
-            EXPECT_EQ(fake.calls.first(), QStringLiteral("Notify 青雀日程助手 0 [闹钟]起床 该起床了 [default,查看] urgency=2 -1"));
+            EXPECT_EQ(fake.calls.first(), QStringLiteral("Notify 青雀日程助手 0 [闹钟]起床 该起床了 [default,查看] urgency=1 -1"));
             // falls due again while open: the same notification is replaced
             d.showhint(QStringLiteral("[闹钟]起床"), QStringLiteral("阳历"), QString(), QStringLiteral("快起床"), id,
                        QStringLiteral("3"), false);
             ASSERT_TRUE(waitFor([&] { return fake.calls.size() == 2; }));
-            EXPECT_EQ(fake.calls[1], QStringLiteral("Notify 青雀日程助手 41 [闹钟]起床 快起床 [default,查看] urgency=2 -1"));
+            EXPECT_EQ(fake.calls[1], QStringLiteral("Notify 青雀日程助手 41 [闹钟]起床 快起床 [default,查看] urgency=1 -1"));
             // out of sight; a click on its notification brings it back
             f->showMinimized();
             ASSERT_TRUE(waitFor([&] { return f->isMinimized(); }));
@@ -143,11 +145,25 @@ TEST(DesktopNotification, SentWithTheReminderClickRaisesItAndAnAnswerWithdrawsIt
                QStringLiteral("3"), false);
     ASSERT_TRUE(waitFor([&] { return fake.calls.size() >= 5; })) << fake.calls.join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(fake.calls.size(), 5) << fake.calls.join(QLatin1Char('\n')).toStdString();
-    EXPECT_EQ(fake.calls[2], QStringLiteral("Notify 青雀日程助手 0 [闹钟]吃药  [default,查看] urgency=2 -1"));
+    EXPECT_EQ(fake.calls[2], QStringLiteral("Notify 青雀日程助手 0 [闹钟]吃药  [default,查看] urgency=1 -1"));
     // both answered: both notifications go (the second's as soon as its id came back)
     QStringList closes = fake.calls.mid(3);
     closes.sort();
     EXPECT_EQ(closes, (QStringList{"Close 41", "Close 42"}));
+
+    // the counting shutdown warning is the one critical notification, withdrawn when it ends
+    fake.calls.clear();
+    QStringList whileCounting;
+    QTimer::singleShot(0, [&] {
+        waitFor([&] { return fake.calls.size() == 1; });
+        whileCounting = fake.calls;
+        d.OffHintForm()->Button1->click(); // 取消关机
+    });
+    d.showhint(QStringLiteral("[关机]下班"), QStringLiteral("阳历"), QString(), QString(), other, QStringLiteral("3"), true);
+    EXPECT_EQ(whileCounting, QStringList{QStringLiteral("Notify 青雀日程助手 0 [关机]下班 ") + Alerts::ShutdownCountText(60).toHtmlEscaped()
+                                         + QStringLiteral(" [default,查看] urgency=2 -1")});
+    EXPECT_TRUE(waitFor([&] { return fake.calls.size() == 2; })) << fake.calls.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(fake.calls.value(1), QStringLiteral("Close 43"));
 }
 
 namespace {
