@@ -65,14 +65,6 @@ struct App : TestContext {
 void later(std::function<void()> fn) { QTimer::singleShot(0, qApp, std::move(fn)); }
 
 // Waits (without asserting on time) until cond holds or a generous limit passes.
-bool waitFor(const std::function<bool()> &cond)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!cond() && t.elapsed() < 20000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    return cond();
-}
 } // namespace
 
 TEST(Reminder, IsFilledSoundsFirstAndDoneFinishesAOneShotTask)
@@ -512,7 +504,7 @@ TEST(ShutdownWarning, ASecondAlertWaitsForTheRunningCountdown)
     });
     answerer.start();
     showWarning(d, first, "3", QStringLiteral("一"));
-    ASSERT_TRUE(waitFor([&] { return shown.size() == 2 && !w->isVisible(); }));
+    ASSERT_TRUE(WaitFor([&] { return shown.size() == 2 && !w->isVisible(); }));
     EXPECT_EQ(shown, (QStringList{"[关机]一 " + first, "[关机]二 " + second}));
     EXPECT_EQ(d.queuedShutdowns(), 0);
 }
@@ -537,7 +529,7 @@ TEST(ShutdownWarning, AWaitingWarningIsShownModalAndCountsItsWholeMinuteBeforeIt
                 steps << QStringLiteral("first ran out");
                 EXPECT_EQ(app.shell.calls.size(), 1);
                 // the first warning's wait is still unwinding beneath this step
-                ASSERT_TRUE(waitFor([&] { return w->isVisible() && w->Edit1->text() == second; }));
+                ASSERT_TRUE(WaitFor([&] { return w->isVisible() && w->Edit1->text() == second; }));
                 EXPECT_EQ(QApplication::activeModalWidget(), w);
                 EXPECT_EQ(w->counter(), 61);
                 for (int i = 0; i < 61; ++i) {
@@ -602,7 +594,7 @@ TEST(ShutdownWarning, NothingOpensOverACountingWarning)
         w->Button1->click();
     });
     showWarning(d, off, "1");
-    ASSERT_TRUE(waitFor([&] { return created.size() == 2 && !d.openReminder(alarm); }));
+    ASSERT_TRUE(WaitFor([&] { return created.size() == 2 && !d.openReminder(alarm); }));
     EXPECT_EQ(created, (QStringList{"[闹钟]喝水 两杯", "[日程]开会 "}));
     EXPECT_EQ(d.waitingReminders(), 0);
 }
@@ -662,7 +654,7 @@ TEST(Reminder, TheEditorOfEditComesUpAboveEveryAlwaysOnTopReminder)
             return false;
         QDialog editor;
         later([&] {
-            seen << QString::number(waitFor([&] { return editor.isActiveWindow(); }));
+            seen << QString::number(WaitFor([&] { return editor.isActiveWindow(); }));
             editor.accept();
         });
         editor.exec();
@@ -757,8 +749,8 @@ TEST(RealBackends, AnUnplayableSoundLetsTheAlertGoOnSilently)
     QObject::connect(&d, &TAlertDispatch::reminderCreated, [&](THintForm *f) {
         later([&, f] {
             shown = f->isVisible();
-            waitFor([&] { return player.Mode() == IMediaPlayer::TMPModes::NotReady; });
-            notice = waitFor([f] { return f->sLabel4->isVisible(); });
+            WaitFor([&] { return player.Mode() == IMediaPlayer::TMPModes::NotReady; });
+            notice = WaitFor([f] { return f->sLabel4->isVisible(); });
             f->Button1->click();
         });
     });
@@ -776,7 +768,7 @@ TEST(RealBackends, TheShutdownScriptOfTheProgramFolderIsRun)
     TestProgramDir dir; // its script only writes a marker
     DesktopShell shell;
     shell.RunShutdownScript(dir.path());
-    EXPECT_TRUE(waitFor([&] { return QFile::exists(dir.shutdownMarker()); }));
+    EXPECT_TRUE(WaitFor([&] { return QFile::exists(dir.shutdownMarker()); }));
 }
 
 int main(int argc, char **argv)

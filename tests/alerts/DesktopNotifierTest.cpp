@@ -70,14 +70,6 @@ private:
     QDBusConnection m_bus;
 };
 
-bool waitFor(const std::function<bool()> &cond)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!cond() && t.elapsed() < 10000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return cond();
-}
 
 struct App : TestContext {
     App() : TestContext({.now = QDateTime(QDate(2026, 12, 13), QTime(8, 30, 10))}) {}
@@ -123,18 +115,18 @@ TEST(DesktopNotification, SentWithTheReminderClickRaisesItAndAnAnswerWithdrawsIt
             return;
         }
         QTimer::singleShot(0, [&, f] {
-            ASSERT_TRUE(waitFor([&] { return !fake.calls.isEmpty(); }));
+            ASSERT_TRUE(WaitFor([&] { return !fake.calls.isEmpty(); }));
             EXPECT_EQ(fake.calls.first(), QStringLiteral("Notify 青雀日程助手 0 [闹钟]起床 该起床了 [default,查看] urgency=1 -1"));
             // falls due again while open: the same notification is replaced
             d.showhint(QStringLiteral("[闹钟]起床"), QStringLiteral("阳历"), QString(), QStringLiteral("快起床"), id,
                        QStringLiteral("3"), false);
-            ASSERT_TRUE(waitFor([&] { return fake.calls.size() == 2; }));
+            ASSERT_TRUE(WaitFor([&] { return fake.calls.size() == 2; }));
             EXPECT_EQ(fake.calls[1], QStringLiteral("Notify 青雀日程助手 41 [闹钟]起床 快起床 [default,查看] urgency=1 -1"));
             // out of sight; a click on its notification brings it back
             f->showMinimized();
-            ASSERT_TRUE(waitFor([&] { return f->isMinimized(); }));
+            ASSERT_TRUE(WaitFor([&] { return f->isMinimized(); }));
             fake.click(notifier.idOf(id));
-            EXPECT_TRUE(waitFor([&] { return !f->isMinimized() && f->isActiveWindow(); }));
+            EXPECT_TRUE(WaitFor([&] { return !f->isMinimized() && f->isActiveWindow(); }));
             fake.click(999); // not ours: nothing
             d.showhint(QStringLiteral("[闹钟]吃药"), QStringLiteral("阳历"), QString(), QString(), other,
                        QStringLiteral("3"), false);
@@ -143,7 +135,7 @@ TEST(DesktopNotification, SentWithTheReminderClickRaisesItAndAnAnswerWithdrawsIt
     });
     d.showhint(QStringLiteral("[闹钟]起床"), QStringLiteral("阳历"), QString(), QStringLiteral("该起床了"), id,
                QStringLiteral("3"), false);
-    ASSERT_TRUE(waitFor([&] { return fake.calls.size() >= 5; })) << fake.calls.join(QLatin1Char('\n')).toStdString();
+    ASSERT_TRUE(WaitFor([&] { return fake.calls.size() >= 5; })) << fake.calls.join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(fake.calls.size(), 5) << fake.calls.join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(fake.calls[2], QStringLiteral("Notify 青雀日程助手 0 [闹钟]吃药  [default,查看] urgency=1 -1"));
     // both answered: both notifications go (the second's as soon as its id came back)
@@ -155,14 +147,15 @@ TEST(DesktopNotification, SentWithTheReminderClickRaisesItAndAnAnswerWithdrawsIt
     fake.calls.clear();
     QStringList whileCounting;
     QTimer::singleShot(0, [&] {
-        waitFor([&] { return fake.calls.size() == 1; });
+        // its id known, so the withdrawal below is a close of its own
+        WaitFor([&] { return fake.calls.size() == 1 && notifier.idOf(QStringLiteral("shutdown-warning")) != 0; });
         whileCounting = fake.calls;
         d.OffHintForm()->Button1->click(); // 取消关机
     });
     d.showhint(QStringLiteral("[关机]下班"), QStringLiteral("阳历"), QString(), QString(), other, QStringLiteral("3"), true);
     EXPECT_EQ(whileCounting, QStringList{QStringLiteral("Notify 青雀日程助手 0 [关机]下班 ") + Alerts::ShutdownCountText(60).toHtmlEscaped()
                                          + QStringLiteral(" [default,查看] urgency=2 -1")});
-    EXPECT_TRUE(waitFor([&] { return fake.calls.size() == 2; })) << fake.calls.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(WaitFor([&] { return fake.calls.size() == 2; })) << fake.calls.join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(fake.calls.value(1), QStringLiteral("Close 43"));
 }
 
@@ -240,7 +233,7 @@ TEST(DesktopNotification, TextsGoOutEscapedAndCutAndTheEndWithdrawsEveryOne)
             notifier.Notify(QString::number(i), QStringLiteral("[闹钟]<b>起床</b> & 走"),
                             i == 0 ? huge : QStringLiteral("<i>a</i> & <a href=\"x\">b</a>"));
         notifier.Notify(QStringLiteral("3"), QStringLiteral("again"), QStringLiteral("again"));
-        ASSERT_TRUE(waitFor([&] { return fake.seen().notifies >= 20; }));
+        ASSERT_TRUE(WaitFor([&] { return fake.seen().notifies >= 20; }));
         EXPECT_EQ(fake.seen().shown.size(), 20);
         // One more whose call is still out when the program ends.
         notifier.Notify(QStringLiteral("late"), QStringLiteral("late"), QString());

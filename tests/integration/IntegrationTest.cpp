@@ -487,14 +487,6 @@ TEST(Integration, ShutdownDueWhileAReminderWaitsOpensOnTopThroughTheRunningCheck
 }
 
 // Runs the event loop (so the due check's own timer ticks) until cond holds.
-bool waitFor(const std::function<bool()> &cond)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!cond() && t.elapsed() < 10000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return cond();
-}
 
 TEST(Integration, WarningClosedByItsCloseBoxCancelsAndTheWaitingOneCountsItsOwnMinute)
 {
@@ -508,7 +500,7 @@ TEST(Integration, WarningClosedByItsCloseBoxCancelsAndTheWaitingOneCountsItsOwnM
         ASSERT_TRUE(w);
         // the second one falls due meanwhile and waits for the first
         p.clock.advanceSecs(1);
-        ASSERT_TRUE(waitFor([&] { return p.main->alertDispatch()->queuedShutdowns() == 1; }));
+        ASSERT_TRUE(WaitFor([&] { return p.main->alertDispatch()->queuedShutdowns() == 1; }));
         EXPECT_EQ(w->sLabel1->text(), QStringLiteral("[关机]甲")) << "the running warning keeps its task";
         w->close(); // the close box
         EXPECT_FALSE(w->counting());
@@ -524,7 +516,7 @@ TEST(Integration, WarningClosedByItsCloseBoxCancelsAndTheWaitingOneCountsItsOwnM
     EXPECT_FALSE(off->isVisible());
     EXPECT_EQ(p.field(p.idOf(QStringLiteral("甲")), "stype"), QStringLiteral("1")) << "closed: cancelled";
 
-    ASSERT_TRUE(waitFor([&] { return !second.isEmpty() && !off->isVisible(); }));
+    ASSERT_TRUE(WaitFor([&] { return !second.isEmpty() && !off->isVisible(); }));
     EXPECT_EQ(second, QStringLiteral("[关机]乙"));
     ASSERT_EQ(p.shell.count(QStringLiteral("shutdown")), 1) << "only the warning that ran out shuts down";
     EXPECT_EQ(p.noteAtShutdown, (QStringList{"记得锁门"}));
@@ -587,9 +579,9 @@ TEST(Integration, WarningOverAReminderThenAQueuedWarningWithTheWebPanelOn)
                 EXPECT_EQ(browsersIn(w) + browsersIn(reminder), 1) << "one browser for every alert strip";
                 // while the page loads and later alerts fall due, the warning stays the modal window on top
                 p.clock.advanceSecs(1);
-                ASSERT_TRUE(waitFor([&] { return dispatch->queuedShutdowns() == 1; }));
+                ASSERT_TRUE(WaitFor([&] { return dispatch->queuedShutdowns() == 1; }));
                 p.clock.advanceSecs(1);
-                ASSERT_TRUE(waitFor([&] { return dispatch->waitingReminders() == 1; }));
+                ASSERT_TRUE(WaitFor([&] { return dispatch->waitingReminders() == 1; }));
                 EXPECT_EQ(QApplication::activeModalWidget(), w);
                 EXPECT_EQ(w->windowHandle(), native) << "the native window was not made again";
                 EXPECT_EQ(w->windowHandle()->modality(), Qt::ApplicationModal);
@@ -617,7 +609,7 @@ TEST(Integration, WarningOverAReminderThenAQueuedWarningWithTheWebPanelOn)
     });
     p.tickNextSecond();
 
-    ASSERT_TRUE(waitFor([&] { return steps.size() == 4 && reminder.isNull(); })) << steps.join(QLatin1Char(' ')).toStdString();
+    ASSERT_TRUE(WaitFor([&] { return steps.size() == 4 && reminder.isNull(); })) << steps.join(QLatin1Char(' ')).toStdString();
     EXPECT_EQ(steps, (QStringList{"[关机]甲", "[关机]乙", "喝水 after the warnings", "吃药 answered"}));
     EXPECT_EQ(p.shell.count(QStringLiteral("shutdown")), 1);
     for (const char16_t *t : {u"吃药", u"甲", u"乙", u"喝水"})

@@ -15,7 +15,9 @@
 #endif
 #endif
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -207,4 +209,13 @@ FifoWatchdog::~FifoWatchdog()
     m_stop = true;
     if (m_thread.joinable())
         m_thread.join();
+}
+
+bool WaitFor(const std::function<bool()> &done, int boundMs)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!done() && t.elapsed() < boundMs)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    return done();
 }

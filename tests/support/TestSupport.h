@@ -92,6 +92,10 @@ private:
     std::thread m_thread;
 };
 
+// Runs the event loop in short slices until done() holds or boundMs have passed; done()'s
+// last answer (tests that wait on windows, timers, processes and the session bus).
+bool WaitFor(const std::function<bool()> &done, int boundMs = 20000);
+
 // The descendant of parent with this objectName and type; a missing one ends the test
 // run with its name (a window's widgets are found by the names the program gives them).
 template <class T = QObject>

@@ -2,6 +2,7 @@
 // (or an impostor) played on the real socket; and the protocol's limits against hostile
 // frames.
 #include "platform/Shell.h"
+#include "support/TestSupport.h"
 #include "support/Fakes.h"
 #include "platform/desktop/SingleInstance.h"
 #include "webpanels/host/HostLink.h"
@@ -23,17 +24,6 @@ using namespace WebHost;
 
 namespace {
 
-bool waitFor(const std::function<bool()> &done, int boundMs = 5000)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-        if (t.elapsed() > boundMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return true;
-}
 
 void spin(int ms)
 {
@@ -133,7 +123,7 @@ protected:
     {
         auto host = std::make_unique<Peer>(server());
         host->hello(procs.secret);
-        EXPECT_TRUE(waitFor([&] { return link.Connected(); }));
+        EXPECT_TRUE(WaitFor([&] { return link.Connected(); }));
         return host;
     }
 
@@ -186,7 +176,7 @@ TEST_F(HostLinkTest, MessagesWaitForTheHostThatProvesItselfAndImpostorsAreDroppe
     noSecret.send({TMsg::OpenAddress, id, {QStringLiteral("file:///etc/passwd")}});
     wrongSecret.hello(QByteArray(procs.secret).replace(0, 1, "x"));
     garbage.send(QByteArray("\x00\x00\x00\x05hello", 9));
-    EXPECT_TRUE(waitFor([&] { return noSecret.closed() && wrongSecret.closed() && garbage.closed(); }));
+    EXPECT_TRUE(WaitFor([&] { return noSecret.closed() && wrongSecret.closed() && garbage.closed(); }));
     EXPECT_TRUE(noSecret.received.empty() && wrongSecret.received.empty() && garbage.received.empty());
     EXPECT_FALSE(link.Connected());
     EXPECT_EQ(link.Failures(), 0);
@@ -194,7 +184,7 @@ TEST_F(HostLinkTest, MessagesWaitForTheHostThatProvesItselfAndImpostorsAreDroppe
     // The real host, its hello and first message in one write.
     Peer host(server());
     host.send(Encode({TMsg::Hello, 0, {Version, procs.secret}}) + Encode({TMsg::NavigateComplete, id, {}}));
-    ASSERT_TRUE(waitFor([&] { return host.received.size() == 2 && !view.received.empty(); }));
+    ASSERT_TRUE(WaitFor([&] { return host.received.size() == 2 && !view.received.empty(); }));
     EXPECT_EQ(host.received[0].type, TMsg::Create);
     EXPECT_EQ(host.received[0].args.value(0).toULongLong(), 77u);
     EXPECT_EQ(host.received[1].type, TMsg::Navigate);
@@ -214,11 +204,11 @@ TEST_F(HostLinkTest, AHostOfAnotherVersionIsRefusedAsAFailure)
     link.Attach(&view, &shell);
     Peer host(server());
     host.hello(procs.secret, Version + 1);
-    ASSERT_TRUE(waitFor([&] { return view.lost == 1; }));
+    ASSERT_TRUE(WaitFor([&] { return view.lost == 1; }));
     EXPECT_EQ(procs.kills, 1);
     EXPECT_EQ(link.Failures(), 1);
     EXPECT_FALSE(link.Connected());
-    EXPECT_TRUE(waitFor([&] { return host.closed(); }));
+    EXPECT_TRUE(WaitFor([&] { return host.closed(); }));
 }
 
 TEST_F(HostLinkTest, AHostThatDoesNotConnectInTimeFailsAndThreeFailuresGiveUp)
@@ -229,7 +219,7 @@ TEST_F(HostLinkTest, AHostThatDoesNotConnectInTimeFailsAndThreeFailuresGiveUp)
         link.Attach(&view, &shell);
         ASSERT_EQ(procs.starts, round);
         EXPECT_FALSE(link.GaveUp());
-        ASSERT_TRUE(waitFor([&] { return view.lost == 1; }));
+        ASSERT_TRUE(WaitFor([&] { return view.lost == 1; }));
         EXPECT_EQ(procs.kills, round);
         EXPECT_EQ(link.Failures(), round);
     }
@@ -268,10 +258,10 @@ TEST_F(HostLinkTest, TheHostEndsAsSoonAsTheLastBrowserIsGivenBack)
     EXPECT_TRUE(link.Connected());
 
     link.Detach(3);
-    ASSERT_TRUE(waitFor([&] { return procs.terminates == 1; }, 1000));
+    ASSERT_TRUE(WaitFor([&] { return procs.terminates == 1; }, 1000));
     EXPECT_FALSE(link.Running());
     EXPECT_EQ(link.Failures(), 0) << "an idle end is no failure";
-    EXPECT_TRUE(waitFor([&] { return host->closed(); }));
+    EXPECT_TRUE(WaitFor([&] { return host->closed(); }));
 
     // the next browser starts a new host on a new socket
     const QString before = server();
@@ -294,7 +284,7 @@ TEST_F(HostLinkTest, AtQuitTheHostIsToldToEndAndLeftToIt)
     EXPECT_EQ(procs.abandons, 1);
     EXPECT_EQ(procs.terminates + procs.kills, 0);
     EXPECT_EQ(view.lost, 0);
-    ASSERT_TRUE(waitFor([&] { return !host->received.empty(); }));
+    ASSERT_TRUE(WaitFor([&] { return !host->received.empty(); }));
     EXPECT_EQ(host->received.back().type, TMsg::End);
     View late;
     link.Attach(&late, &shell);
@@ -404,7 +394,7 @@ TEST_F(HostLinkTest, AnOversizedOrDeepFrameEndsTheHostNeverTheProgram)
         link->Attach(&view, &shell);
         auto host = connectHost(*link);
         host->send(c.frame);
-        ASSERT_TRUE(waitFor([&] { return view.lost == 1; }));
+        ASSERT_TRUE(WaitFor([&] { return view.lost == 1; }));
         EXPECT_EQ(procs.kills, round);
         EXPECT_FALSE(link->Running());
     }

@@ -5,6 +5,7 @@
 // The program file is CORVINA_PROGRAM_FILE. The test starts Xvfb on a free display; where
 // none can start, every test is skipped with the reason.
 #include "platform/Shell.h"
+#include "support/TestSupport.h"
 #include "support/Fakes.h"
 #include "webpanels/host/ClickWatch.h"
 #include "webpanels/host/HostLink.h"
@@ -39,17 +40,6 @@ namespace {
 QString g_noDisplay; // why there is no X server, when there is none
 QString g_self;      // this test file, for the parent process it starts
 
-bool waitFor(const std::function<bool()> &done, int boundMs)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-        if (t.elapsed() > boundMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return true;
-}
 
 // Alive and not a zombie.
 bool Alive(qint64 pid)
@@ -121,7 +111,7 @@ qint64 ShowPage(HostLink &link, QWidget &window, View &view, IShell *shell = nul
     link.Send({TMsg::Create, id, {quint64(window.winId()), 300, 200}});
     link.Send({TMsg::Visible, id, {true}});
     link.Send({TMsg::Navigate, id, {page}});
-    if (!waitFor([&] { return view.got(TMsg::NavigateComplete) || view.lost; }, 60000))
+    if (!WaitFor([&] { return view.got(TMsg::NavigateComplete) || view.lost; }, 60000))
         return 0;
     return view.lost ? 0 : link.HostPid();
 }
@@ -150,8 +140,8 @@ TEST_F(HostProcessTest, StartsOnDemandDrawsAPageAndEndsWhenIdle)
     const std::set<qint64> engine = Descendants(pid);
 
     link.Detach(1);
-    EXPECT_TRUE(waitFor([&] { return !Alive(pid); }, 6000)) << "the idle host did not end";
-    EXPECT_TRUE(waitFor([&] {
+    EXPECT_TRUE(WaitFor([&] { return !Alive(pid); }, 6000)) << "the idle host did not end";
+    EXPECT_TRUE(WaitFor([&] {
         for (qint64 p : engine)
             if (Alive(p))
                 return false;
@@ -169,7 +159,7 @@ TEST_F(HostProcessTest, AHostLateToConnectIsEndedAndThreeFailuresGiveUp)
         View view;
         link.Attach(&view, nullptr);
         pids.push_back(link.HostPid());
-        ASSERT_TRUE(waitFor([&] { return view.lost == 1; }, 5000));
+        ASSERT_TRUE(WaitFor([&] { return view.lost == 1; }, 5000));
         EXPECT_EQ(link.Failures(), round);
     }
     EXPECT_TRUE(link.GaveUp());
@@ -177,7 +167,7 @@ TEST_F(HostProcessTest, AHostLateToConnectIsEndedAndThreeFailuresGiveUp)
     link.Attach(&after, nullptr);
     EXPECT_FALSE(link.Running());
     for (qint64 pid : pids)
-        EXPECT_TRUE(waitFor([&] { return !Alive(pid); }, 3000)) << pid;
+        EXPECT_TRUE(WaitFor([&] { return !Alive(pid); }, 3000)) << pid;
 }
 
 #ifdef CORVINA_HAVE_XTEST
@@ -210,7 +200,7 @@ TEST_F(HostProcessTest, AClickInTheHostsPageReachesTheHostAndLetsItsAddressOut)
     xcb_test_fake_input(c, XCB_BUTTON_PRESS, 1, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
     xcb_test_fake_input(c, XCB_BUTTON_RELEASE, 1, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
     xcb_flush(c);
-    EXPECT_TRUE(waitFor([&] { return !shell.of(QStringLiteral("web")).isEmpty(); }, 10000));
+    EXPECT_TRUE(WaitFor([&] { return !shell.of(QStringLiteral("web")).isEmpty(); }, 10000));
     EXPECT_EQ(clicks, 1);
     EXPECT_EQ(shell.of(QStringLiteral("web")), QStringList{QStringLiteral("https://example.com/clicked")});
     EXPECT_TRUE(link.Connected());
@@ -254,7 +244,7 @@ TEST_F(HostProcessTest, AtQuitTheProgramNeitherWaitsForTheHostNorComplains)
     EXPECT_EQ(parent.process.exitCode(), 0);
     const QByteArray err = parent.process.readAllStandardError();
     EXPECT_FALSE(err.contains("Destroyed while process")) << err.toStdString();
-    EXPECT_TRUE(waitFor([&] { return !Alive(parent.hostPid); }, 2000));
+    EXPECT_TRUE(WaitFor([&] { return !Alive(parent.hostPid); }, 2000));
 }
 
 TEST_F(HostProcessTest, TheHostEndsWithinTwoSecondsOfItsProgramBeingKilled)
@@ -268,7 +258,7 @@ TEST_F(HostProcessTest, TheHostEndsWithinTwoSecondsOfItsProgramBeingKilled)
     ASSERT_TRUE(parent.process.waitForFinished(5000));
     QElapsedTimer t;
     t.start();
-    const bool gone = waitFor([&] {
+    const bool gone = WaitFor([&] {
         for (qint64 p : below)
             if (Alive(p))
                 return false;
