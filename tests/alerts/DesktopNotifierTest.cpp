@@ -142,21 +142,6 @@ TEST(DesktopNotification, SentWithTheReminderClickRaisesItAndAnAnswerWithdrawsIt
     QStringList closes = fake.calls.mid(3);
     closes.sort();
     EXPECT_EQ(closes, (QStringList{"Close 41", "Close 42"}));
-
-    // the counting shutdown warning is the one critical notification, withdrawn when it ends
-    fake.calls.clear();
-    QStringList whileCounting;
-    QTimer::singleShot(0, [&] {
-        // its id known, so the withdrawal below is a close of its own
-        WaitFor([&] { return fake.calls.size() == 1 && notifier.idOf(QStringLiteral("shutdown-warning")) != 0; });
-        whileCounting = fake.calls;
-        d.OffHintForm()->Button1->click(); // 取消关机
-    });
-    d.showhint(QStringLiteral("[关机]下班"), QStringLiteral("阳历"), QString(), QString(), other, QStringLiteral("3"), true);
-    EXPECT_EQ(whileCounting, QStringList{QStringLiteral("Notify 青雀日程助手 0 [关机]下班 ") + Alerts::ShutdownCountText(60).toHtmlEscaped()
-                                         + QStringLiteral(" [default,查看] urgency=2 -1")});
-    EXPECT_TRUE(WaitFor([&] { return fake.calls.size() == 2; })) << fake.calls.join(QLatin1Char('\n')).toStdString();
-    EXPECT_EQ(fake.calls.value(1), QStringLiteral("Close 43"));
 }
 
 namespace {
@@ -169,6 +154,7 @@ public:
     struct Seen {
         QStringList summaries, bodies;
         QSet<uint> shown; // raised and not closed
+        QList<int> urgencies;
         int notifies = 0;
     };
     Seen seen() const
@@ -179,9 +165,10 @@ public:
 
 public slots:
     uint Notify(const QString &, uint replaces, const QString &, const QString &summary, const QString &body,
-                const QStringList &, const QVariantMap &, int)
+                const QStringList &, const QVariantMap &hints, int)
     {
         QMutexLocker lock(&m_mutex);
+        m_seen.urgencies << hints.value(QStringLiteral("urgency")).toInt();
         const uint id = replaces ? replaces : ++m_next;
         m_seen.summaries << summary;
         m_seen.bodies << body;
@@ -200,30 +187,36 @@ private:
     Seen m_seen;
     uint m_next = 100;
 };
+
+// The threaded service registered on the session bus for one test.
+struct ThreadedService {
+    QDBusConnection bus = QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("threaded"));
+    QThread thread;
+    ThreadedNotifications fake;
+    bool up = false;
+    ThreadedService()
+    {
+        fake.moveToThread(&thread);
+        thread.start();
+        up = bus.isConnected() && bus.registerObject(Path, &fake, QDBusConnection::ExportAllSlots)
+            && bus.registerService(Service);
+    }
+    ~ThreadedService()
+    {
+        bus.unregisterObject(Path);
+        bus.unregisterService(Service);
+        QDBusConnection::disconnectFromBus(bus.name());
+        thread.quit();
+        thread.wait();
+    }
+};
 } // namespace
 
 TEST(DesktopNotification, TextsGoOutEscapedAndCutAndTheEndWithdrawsEveryOne)
 {
-    QDBusConnection serviceBus = QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("threaded"));
-    ASSERT_TRUE(serviceBus.isConnected());
-    QThread serviceThread;
-    ThreadedNotifications fake;
-    fake.moveToThread(&serviceThread);
-    serviceThread.start();
-    ASSERT_TRUE(serviceBus.registerObject(Path, &fake, QDBusConnection::ExportAllSlots));
-    ASSERT_TRUE(serviceBus.registerService(Service));
-    struct Stop {
-        QDBusConnection &bus;
-        QThread &thread;
-        ~Stop()
-        {
-            bus.unregisterObject(Path);
-            bus.unregisterService(Service);
-            QDBusConnection::disconnectFromBus(bus.name());
-            thread.quit();
-            thread.wait();
-        }
-    } stop{serviceBus, serviceThread};
+    ThreadedService service;
+    ASSERT_TRUE(service.up);
+    ThreadedNotifications &fake = service.fake;
 
     const QString huge(1000 * 1000, QChar(0x4E00)); // a megabyte-sized memo
     {
@@ -306,3 +299,25 @@ int main(int argc, char **argv)
 }
 
 #include "DesktopNotifierTest.moc"
+
+TEST(DesktopNotification, TheCountingShutdownWarningIsTheOneCriticalNotification)
+{
+    ThreadedService service;
+    ASSERT_TRUE(service.up);
+    App app;
+    const QString id = app.add(u"下班");
+    TAlertDispatch d(app.ctx, nullptr);
+    TDesktopNotifier notifier(QDBusConnection::sessionBus());
+    d.SetNotifier(&notifier);
+    ThreadedNotifications::Seen whileCounting;
+    QTimer::singleShot(0, [&] {
+        WaitFor([&] { return notifier.idOf(QStringLiteral("shutdown-warning")) != 0; });
+        whileCounting = service.fake.seen();
+        d.OffHintForm()->Button1->click(); // 取消关机
+    });
+    d.showhint(QStringLiteral("[关机]下班"), QStringLiteral("阳历"), QString(), QString(), id, QStringLiteral("3"), true);
+    EXPECT_EQ(whileCounting.summaries, QStringList{QStringLiteral("[关机]下班")});
+    EXPECT_EQ(whileCounting.bodies, QStringList{Alerts::ShutdownCountText(60).toHtmlEscaped()});
+    EXPECT_EQ(whileCounting.urgencies, QList<int>{2});
+    EXPECT_TRUE(WaitFor([&] { return service.fake.seen().shown.isEmpty(); })) << "withdrawn when the warning ends";
+}
