@@ -150,7 +150,7 @@ int main(int argc, char *argv[])
         restartAfterExit.Request(programDir + ProgramFileName());
         QCoreApplication::quit();
     };
-    QObject::connect(&instance, &SingleInstance::activationRequested, &MainForm, &TMainForm::ShowFromTray);
+    QObject::connect(&instance, &SingleInstance::activationRequested, &MainForm, &TMainForm::AnswerSecondStart);
     // A dialog opened before the message loop, or after the end was asked for, runs a loop of
     // its own that one exit does not reach: the end is asked again until the program is gone.
     EndSignals endSignals;

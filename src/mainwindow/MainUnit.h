@@ -45,8 +45,14 @@ public:
     // Reloads the active task list (the home tab's grid). Throws EDatabaseError.
     void AddMaingrid();
 
-    // Brings the window to the front (a second start of the program asks for this).
+    // Brings the window to the front (the tray icon asks for this).
     void ShowFromTray();
+    // A second start of the program handed over: the window comes forward, with the
+    // activation token that start was given (Wayland allows the focus only with it). Where
+    // the desktop keeps the window back, a desktop notification says the program runs and
+    // shows the window when clicked.
+    void AnswerSecondStart(const QByteArray &token);
+    static constexpr int RunningNoticeAfterMs = 1500;
 
     // ---- the clock: one wake-up a second, just after each wall-clock second, from
     // creation on. CheckTimer (objectName) carries it for the three handlers that were once
@@ -227,6 +233,7 @@ private:
     bool m_linkTabClicked = false; // the next page change comes from a click on a link tab
     int m_lastPage = 0;            // the last page that is not a link tab
     bool m_quitting = false;
+    bool m_runningNoticeWired = false; // the "already running" notice's click shows the window
     QString m_databaseProblem; // why the task database did not open at start, until told
     bool m_sessionEnding = false;
     bool m_lookForTray = false; // no tray icon yet: the clock looks for a tray now and then

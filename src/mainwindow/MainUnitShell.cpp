@@ -1,6 +1,7 @@
 // The window shell: system commands, tray, menus, links, and the status bar ticker.
 #include "mainwindow/MainUnit.h"
 #include "alerts/AlertDispatch.h"
+#include "alerts/DesktopNotifier.h"
 
 #include "data/DataUnit.h"
 #include "editors/CalendarFileDialogs.h"
@@ -10,6 +11,8 @@
 #include "platform/ScreenFit.h"
 #include "platform/Clock.h"
 #include "platform/Shell.h"
+#include "platform/Log.h"
+#include "platform/desktop/WindowActivation.h"
 #include "scheduler/ActiveTaskList.h"
 #include "scheduler/Countdown.h"
 #include "scheduler/StatusTicker.h"
@@ -373,6 +376,37 @@ void TMainForm::ShowFromTray()
     show();
     raise();
     activateWindow();
+}
+
+void TMainForm::AnswerSecondStart(const QByteArray &token)
+{
+    // Wayland gives a program no way to restore its minimised window; one mapped anew
+    // comes back as a fresh window.
+    const bool remap = WindowActivation::OnWayland() && isVisible() && isMinimized();
+    if (remap)
+        hide();
+    ShowFromTray();
+    const bool asked = WindowActivation::ActivateWithToken(windowHandle(), token);
+    qCDebug(lcMainWindow) << "second start: window shown; token" << token << "remapped" << remap
+                          << "handed to the compositor" << asked;
+    QTimer::singleShot(RunningNoticeAfterMs, this, [this] {
+        if (m_quitting || isActiveWindow())
+            return;
+        TDesktopNotifier *notifier = AlertDispatch ? AlertDispatch->Notifier() : nullptr;
+        qCDebug(lcMainWindow) << "second start: the desktop kept the window back; notice"
+                              << (notifier != nullptr);
+        if (!notifier)
+            return;
+        static const QString key = QStringLiteral("already-running");
+        if (!m_runningNoticeWired) {
+            m_runningNoticeWired = true;
+            connect(notifier, &TDesktopNotifier::activated, this, [this](const QString &k) {
+                if (k == key)
+                    ShowFromTray();
+            });
+        }
+        notifier->Notify(key, QStringLiteral("青雀日程助手已在运行"), QStringLiteral("点击此处显示主窗口。"));
+    });
 }
 
 void TMainForm::QuitProgram()

@@ -651,7 +651,18 @@ void TTodayForm::skinClick(int number)
 void TTodayForm::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
-    p.fillRect(rect(), m_seeThrough ? palette().color(QPalette::Button) : m_formColor);
+    if (m_seeThrough && testAttribute(Qt::WA_TranslucentBackground)) {
+        // Where a mask cuts nothing (Wayland) the window is translucent: everything
+        // outside the note's shape stays clear.
+        p.setCompositionMode(QPainter::CompositionMode_Source);
+        p.fillRect(rect(), Qt::transparent);
+        p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        p.setClipRegion(seeThroughRegion());
+        p.fillRect(rect(), palette().color(QPalette::Button));
+        p.setClipping(false);
+    } else {
+        p.fillRect(rect(), m_seeThrough ? palette().color(QPalette::Button) : m_formColor);
+    }
     if (!m_picture.isNull())
         p.drawPixmap(QRect(8, 8, 128, 128), m_picture);
 }
@@ -674,7 +685,14 @@ void TTodayForm::updateMask()
         clearMask();
         return;
     }
-    // Only the picture, the panel and the web strips remain; works with or without a compositor.
+    // Cuts the window on X11 and Windows (with or without a compositor); on Wayland the
+    // same region only takes the pointer, and the painting leaves the rest clear.
+    setMask(seeThroughRegion());
+}
+
+QRegion TTodayForm::seeThroughRegion() const
+{
+    // Only the picture, the panel and the web strips remain.
     QRegion region;
     if (!m_picture.isNull()) {
         const QImage img = m_picture.scaled(128, 128, Qt::IgnoreAspectRatio, Qt::SmoothTransformation).toImage();
@@ -688,7 +706,7 @@ void TTodayForm::updateMask()
     region += QRegion(panel.toFillPolygon().toPolygon());
     region += Panel2->geometry();
     region += QRect(Panel3->mapTo(this, sPanel1->pos()), sPanel1->size());
-    setMask(region);
+    return region;
 }
 
 void TTodayForm::mousePressEvent(QMouseEvent *e)

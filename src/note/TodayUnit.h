@@ -9,6 +9,7 @@
 #include <QElapsedTimer>
 #include <QPixmap>
 #include <QPoint>
+#include <QRegion>
 #include <QWidget>
 #include <functional>
 #include <climits>
@@ -126,6 +127,7 @@ private:
     void setPicture(int number);
     void updateMemoStyle();
     void updateMask();
+    QRegion seeThroughRegion() const;
     void layoutBottom();
     void setFormHeight(int h);
     void textEdited();

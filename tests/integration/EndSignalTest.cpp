@@ -10,6 +10,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
 #include <gtest/gtest.h>
@@ -34,7 +35,7 @@ struct Program {
         QFile::setPermissions(home.filePath(QStringLiteral("run")), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
     QString data() const { return folder.path() + QLatin1Char('/'); }
-    void start(QProcess &p) const
+    void start(QProcess &p, const QProcessEnvironment &extra = {}) const
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("HOME"), home.path());
@@ -42,6 +43,9 @@ struct Program {
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.filePath(QStringLiteral("run")));
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("unix:path=/nonexistent"));
+        env.remove(QStringLiteral("XDG_ACTIVATION_TOKEN"));
+        for (const QString &key : extra.keys())
+            env.insert(key, extra.value(key));
         p.setProcessEnvironment(env);
         p.setProcessChannelMode(QProcess::MergedChannels);
         p.start(exe, {});
@@ -94,6 +98,72 @@ TEST(EndSignal, EndsTheProgramWhileItsMessageBoxIsOpenAndSavesFirst)
     if (p.state() != QProcess::NotRunning) {
         p.kill();
         p.waitForFinished();
+    }
+}
+
+// On Wayland (a headless weston) a second start hands its activation token to the running
+// program, which brings its window forward, and ends.
+TEST(SecondStart, OnWaylandBringsTheFirstsWindowForwardWithItsToken)
+{
+    const QString weston = QStandardPaths::findExecutable(QStringLiteral("weston"));
+    if (weston.isEmpty())
+        GTEST_SKIP() << "weston is not installed (Debian: weston)";
+    Program prog;
+    WriteMainConfig(prog.data(), QStringLiteral("System"), QStringLiteral("WebPanels"), QStringLiteral("0"));
+    const QString runtime = prog.home.filePath(QStringLiteral("run"));
+    QProcess compositor;
+    QProcessEnvironment wenv = QProcessEnvironment::systemEnvironment();
+    wenv.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+    compositor.setProcessEnvironment(wenv);
+    compositor.setProcessChannelMode(QProcess::MergedChannels);
+    compositor.start(weston, {QStringLiteral("--backend=headless-backend.so"), QStringLiteral("--socket=wl-test"),
+                              QStringLiteral("--idle-time=0"), QStringLiteral("--shell=desktop-shell.so")});
+    if (!waitUntil([&] { return QFile::exists(runtime + QStringLiteral("/wl-test")); }, 10000)) {
+        compositor.kill();
+        compositor.waitForFinished();
+        GTEST_SKIP() << "weston did not start here: " << compositor.readAll().toStdString();
+    }
+    QProcessEnvironment wayland;
+    wayland.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("wayland"));
+    wayland.insert(QStringLiteral("WAYLAND_DISPLAY"), QStringLiteral("wl-test"));
+    wayland.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("corvina.mainwindow.debug=true"));
+    QProcess first;
+    prog.start(first, wayland);
+    ASSERT_TRUE(first.waitForStarted());
+    QByteArray firstOut;
+    // up once it listens for later starts
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            return !QDir(runtime).entryList({QStringLiteral("CorvinaDesktop-*.lock")}, QDir::Files).isEmpty();
+        },
+        20000));
+    QThread::msleep(1000);
+
+    QProcess second;
+    wayland.insert(QStringLiteral("XDG_ACTIVATION_TOKEN"), QStringLiteral("launcher-token-42"));
+    prog.start(second, wayland);
+    EXPECT_TRUE(second.waitForFinished(10000));
+    EXPECT_EQ(second.exitCode(), 0) << second.readAll().toStdString();
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            first.waitForReadyRead(100);
+            firstOut += first.readAll();
+            return firstOut.contains("second start: window shown; token \"launcher-token-42\"");
+        },
+        10000))
+        << firstOut.toStdString();
+    EXPECT_EQ(first.state(), QProcess::Running);
+
+    ::kill(first.processId(), SIGTERM);
+    EXPECT_TRUE(first.waitForFinished(5000));
+    if (first.state() != QProcess::NotRunning) {
+        first.kill();
+        first.waitForFinished();
+    }
+    compositor.terminate();
+    if (!compositor.waitForFinished(3000)) {
+        compositor.kill();
+        compositor.waitForFinished();
     }
 }
 

@@ -102,6 +102,21 @@ TEST(TodayForm, FirstShowWithNothingStoredKeepsTheDesignText)
     EXPECT_FALSE(form.mask().contains(QPoint(5, 150)));
 }
 
+// Where a mask cuts nothing from the picture (Wayland) the window is translucent: its
+// bare background must be painted clear and only the note's shape painted.
+TEST(TodayForm, ATranslucentNoteLeavesItsBareBackgroundClear)
+{
+    Note n;
+    TTodayForm form(n.ctx);
+    form.setAttribute(Qt::WA_TranslucentBackground);
+    form.show();
+    ASSERT_TRUE(form.seeThrough());
+    const QImage shot = form.grab().toImage();
+    EXPECT_EQ(qAlpha(shot.pixel(300, 20)), 0); // bare background
+    EXPECT_EQ(qAlpha(shot.pixel(5, 150)), 0);
+    EXPECT_EQ(qAlpha(shot.pixel(200, 100)), 255); // panel
+}
+
 TEST(TodayForm, MenuCommandsStoreTheirKeysWithSingleTicks)
 {
     Note n;

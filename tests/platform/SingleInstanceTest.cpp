@@ -62,6 +62,44 @@ TEST(SingleInstance, SecondStartReachesTheFirstAndOtherFoldersDoNot)
     EXPECT_EQ(elsewhere.notifyRunning(), SingleInstance::TAnswer::NoneRunning);
 }
 
+// The second start's activation token reaches the first (so Wayland lets its window take
+// the focus); what is not a token (spaces, control bytes, oversized) arrives as none.
+TEST(SingleInstance, TheSecondStartsActivationTokenTravelsWithItsRequest)
+{
+    RuntimeDir runtime;
+    QTemporaryDir a;
+    const QString dir = a.path() + QLatin1Char('/');
+    SingleInstance first(dir);
+    ASSERT_TRUE(first.listen());
+    QList<QByteArray> tokens;
+    QObject::connect(&first, &SingleInstance::activationRequested, [&](const QByteArray &t) { tokens << t; });
+    const QByteArray oldWayland = qgetenv("XDG_ACTIVATION_TOKEN"), oldX11 = qgetenv("DESKTOP_STARTUP_ID");
+    struct Case {
+        QByteArray wayland, x11, expected;
+    } cases[] = {
+        {"weston-4f2a_9", "", "weston-4f2a_9"},
+        {"", "openbox-123-host_TIME42", "openbox-123-host_TIME42"},
+        {"", "", ""},
+        {"two words", "", ""},
+        {"bell\a", "", ""},
+        {QByteArray(SingleInstance::TokenLimit + 1, 'x'), "", ""},
+    };
+    for (const Case &c : cases) {
+        qputenv("XDG_ACTIVATION_TOKEN", c.wayland);
+        qputenv("DESKTOP_STARTUP_ID", c.x11);
+        tokens.clear();
+        EXPECT_EQ(AskFromElsewhere(dir), SingleInstance::TAnswer::Answered);
+        QElapsedTimer t;
+        t.start();
+        while (tokens.isEmpty() && t.elapsed() < 3000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        ASSERT_EQ(tokens.size(), 1) << c.wayland.left(20).constData();
+        EXPECT_EQ(tokens.first(), c.expected) << c.wayland.left(20).constData();
+    }
+    qputenv("XDG_ACTIVATION_TOKEN", oldWayland);
+    qputenv("DESKTOP_STARTUP_ID", oldX11);
+}
+
 TEST(SingleInstance, TheSocketLivesInTheUsersPrivateFolder)
 {
     QTemporaryDir program;

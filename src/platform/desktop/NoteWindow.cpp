@@ -42,8 +42,15 @@ void skipTaskbar(QWidget *w)
 
 namespace NoteWindow {
 
+bool MaskCutsWindow()
+{
+    return !QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+}
+
 void Prepare(QWidget *w)
 {
+    if (!MaskCutsWindow())
+        w->setAttribute(Qt::WA_TranslucentBackground);
     // A tool window has no taskbar button; stays-on-bottom keeps it under ordinary windows.
     w->setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnBottomHint);
     w->setAttribute(Qt::WA_QuitOnClose, false);

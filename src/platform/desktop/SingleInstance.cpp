@@ -8,6 +8,8 @@
 #include <QLocalSocket>
 #include <QThread>
 
+#include <memory>
+
 #ifdef Q_OS_WIN
 #include <QLockFile>
 #else
@@ -18,6 +20,21 @@
 #endif
 
 namespace {
+
+// The token of a request line "show <token>": printable ASCII only, bounded.
+QByteArray TokenOf(const QByteArray &line)
+{
+    QByteArray request = line.left(line.indexOf('\n'));
+    if (!request.startsWith("show "))
+        return {};
+    const QByteArray token = request.mid(5).trimmed();
+    if (token.isEmpty() || token.size() > SingleInstance::TokenLimit)
+        return {};
+    for (const char ch : token)
+        if (ch <= ' ' || ch > '~')
+            return {};
+    return token;
+}
 #ifndef Q_OS_WIN
 // The user's own folder that nobody else may enter (and no link to somewhere else).
 bool IsPrivateFolder(const QString &path)
@@ -132,7 +149,8 @@ SingleInstance::TAnswer SingleInstance::notifyRunning(int answerWithinMs)
     s.connectToServer(m_name);
     if (!s.waitForConnected(qBound(1, int(deadline.remainingTime()), 500)))
         return TAnswer::NoneRunning;
-    s.write("show\n");
+    const QByteArray token = LaunchToken();
+    s.write(token.isEmpty() ? QByteArray("show\n") : "show " + token + '\n');
     // The answer may come in while the request is still being written (then it already
     // lies in the buffer and no further readyRead comes): look at what is there first.
     QByteArray answer;
@@ -166,11 +184,38 @@ bool SingleInstance::listen()
         return false;
     connect(m_server, &QLocalServer::newConnection, this, [this] {
         while (QLocalSocket *c = m_server->nextPendingConnection()) {
-            connect(c, &QLocalSocket::disconnected, c, &QObject::deleteLater);
+            c->setReadBufferSize(TokenLimit + 16);
             c->write("ok\n");
             c->flush();
-            emit activationRequested();
+            // The request line carries the caller's token; a line that never comes (an older
+            // caller, or one that hung up) still asks for the window.
+            auto done = std::make_shared<bool>(false);
+            connect(c, &QLocalSocket::readyRead, c, [this, c, done] {
+                if (*done || (!c->canReadLine() && c->bytesAvailable() <= TokenLimit + 8))
+                    return;
+                *done = true;
+                emit activationRequested(TokenOf(c->read(TokenLimit + 16)));
+            });
+            connect(c, &QLocalSocket::disconnected, c, [this, c, done] {
+                if (*done)
+                    return;
+                *done = true;
+                emit activationRequested(TokenOf(c->readAll()));
+            });
+            connect(c, &QLocalSocket::disconnected, c, &QObject::deleteLater);
+            if (c->canReadLine() || c->state() != QLocalSocket::ConnectedState) {
+                *done = true;
+                emit activationRequested(TokenOf(c->read(TokenLimit + 16)));
+            }
         }
     });
     return true;
+}
+
+QByteArray SingleInstance::LaunchToken()
+{
+    QByteArray token = qgetenv("XDG_ACTIVATION_TOKEN");
+    if (token.isEmpty())
+        token = qgetenv("DESKTOP_STARTUP_ID");
+    return TokenOf("show " + token + '\n');
 }

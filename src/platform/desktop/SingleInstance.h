@@ -29,7 +29,9 @@ public:
     // runs. One that is still starting or just ending is given until answerWithinMs;
     // when it ends meanwhile, this start takes over.
     TAnswer claim(int answerWithinMs = 3000);
-    // Only asks whoever listens under the name to show itself; takes nothing.
+    // Only asks whoever listens under the name to show itself; takes nothing. The
+    // activation token this start got from its launcher (Wayland's XDG_ACTIVATION_TOKEN,
+    // X11's DESKTOP_STARTUP_ID) goes along: with it the running one may take the focus.
     TAnswer notifyRunning(int answerWithinMs = 2000);
     // Takes the lock and starts answering later starts; false when another holds the
     // program or the name could not be taken.
@@ -41,8 +43,13 @@ public:
     // own with no access for others, else a folder made for the user (mode 0700).
     static QString RuntimeFolder();
 
+    // The token a start was given by its launcher (empty: none).
+    static QByteArray LaunchToken();
+    static constexpr int TokenLimit = 512;
+
 signals:
-    void activationRequested();
+    // A later start asks for the window; token is its activation token (may be empty).
+    void activationRequested(const QByteArray &token);
 
 private:
     bool takeLock();
