@@ -44,6 +44,11 @@ void TAlertDispatch::SetNotifier(TDesktopNotifier *notifier)
         connect(m_notifier, &TDesktopNotifier::activated, this, &TAlertDispatch::raiseByKey);
 }
 
+TDesktopNotifier *TAlertDispatch::Notifier() const
+{
+    return m_notifier;
+}
+
 void TAlertDispatch::EndAll()
 {
     m_ending = true;

@@ -38,7 +38,7 @@ public:
 
     // A notification is sent beside every reminder shown (not owned; may be null).
     void SetNotifier(TDesktopNotifier *notifier);
-    TDesktopNotifier *Notifier() const { return m_notifier; }
+    TDesktopNotifier *Notifier() const;
     // The program ends: nothing waiting is shown any more, nothing new comes up, and every
     // desktop notification goes.
     void EndAll();

@@ -4,8 +4,9 @@
 # as an ordinary user (a temporary one when run as root): it makes a task, quits, starts
 # again and finds the task, kept in the user's ~/.local/share/qingque (0700, its files
 # 0600); the program folder stays untouched. As root on a machine without the package it
-# then installs it with dpkg, runs it as two users and as root, removes it (nothing may
-# remain), installs it again and finds the first user's task.
+# then installs an earlier version laid out under /opt, upgrades it with this one (the
+# users' data and login entries follow, nothing stays in /opt), runs it as two users and as
+# root, removes it (nothing may remain), installs it again and finds the first user's task.
 # Usage: package_test.sh <build dir> <driver plugin> <version>     (exit 77: skipped)
 set -eu
 build=$(cd "$1" && pwd)
@@ -184,18 +185,52 @@ cleanup_installed() {
   cleanup
 }
 trap cleanup_installed EXIT
-if ! dpkg -i "$deb" >"$work/dpkg.log" 2>&1; then
+# An earlier version laid out under /opt (made from this one: the folder moved, the version
+# lowered), with what a start as root once left there and a user's login entry naming it.
+olddir="$work/old-layout"
+dpkg-deb -R "$deb" "$olddir"
+mkdir -p "$olddir/opt"
+mv "$olddir/usr/lib/qingque" "$olddir/opt/qingque"
+rm -f "$olddir/usr/bin/qingque" "$olddir/DEBIAN/md5sums" "$olddir/DEBIAN/postinst"
+rmdir "$olddir/usr/lib" 2>/dev/null || true
+sed -i 's/^Version: .*/Version: 3.24.0.0/' "$olddir/DEBIAN/control"
+dpkg-deb -b --root-owner-group "$olddir" "$work/qingque_old.deb" >/dev/null || fail "could not make the /opt package"
+if ! dpkg -i "$work/qingque_old.deb" >"$work/dpkg.log" 2>&1; then
   dpkg --purge qingque >/dev/null 2>&1 || true
   echo "the package cannot be installed here (dependencies?), the installation is skipped:"; cat "$work/dpkg.log"
   exit 0
 fi
 installed=1
+user=${users%% *} # the first user again
+prog=/opt/qingque
+exe=/opt/qingque/CorvinaDesktop
+out=$(run "$work/home-a" list)
+echo "$out" | grep -q '^row: .*打包测试任务' || fail "the /opt version: the first user's task is gone: $out"
+mkdir -p /opt/qingque/Config
+printf '[System]\nLastWatched=2026-01-01 00:00:00\n' >/opt/qingque/Config/MainConfig.ini
+autostart="$work/home-a/.config/autostart/青雀日程助手.desktop"
+mkdir -p "$(dirname "$autostart")"
+printf '[Desktop Entry]\nType=Application\nName=青雀日程助手\nExec=/opt/qingque/CorvinaDesktop\nTryExec=/opt/qingque/CorvinaDesktop\n' >"$autostart"
+chown -R "$user" "$work/home-a/.config"
+# "开机自动启动" on in the user's settings (stored as Autorun=0)
+python3 - "$work/home-a/.local/share/qingque/Config/MainConfig.ini" <<'PY'
+import re, sys
+path = sys.argv[1]
+text = open(path, 'rb').read()
+text, n = re.subn(rb'(\[System\]\r?\n)', rb'\1Autorun=0\r\n', text, count=1)
+open(path, 'wb').write(text if n else text + b'\r\n[System]\r\nAutorun=0\r\n')
+PY
+
+# The upgrade to this version.
+dpkg -i "$deb" >"$work/dpkg.log" 2>&1 || { cat "$work/dpkg.log"; fail "the upgrade from /opt"; }
+[ ! -e /opt/qingque ] || fail "the upgrade left /opt/qingque: $(find /opt/qingque)"
 prog=/usr/lib/qingque
 exe=/usr/bin/qingque
 before=$(fingerprint "$prog")
-user=${users%% *} # the first user again
 out=$(run "$work/home-a" list)
 echo "$out" | grep -q '^row: .*打包测试任务' || fail "installed: the first user's task is gone: $out"
+grep -q '/opt/qingque' "$autostart" && fail "the login entry still names /opt: $(cat "$autostart")"
+grep -q '/usr/lib/qingque' "$autostart" || fail "the login entry names no program: $(cat "$autostart")"
 user=${users##* }
 out=$(run "$work/home-b" "create:第二位用户的任务")
 echo "$out" | grep -qx created || fail "installed: second user made no task: $out"
@@ -218,4 +253,4 @@ user=${users%% *}
 as_user() { runuser -u "$user" -- "$@"; }
 out=$(run "$work/home-a" list)
 echo "$out" | grep -q '^row: .*打包测试任务' || fail "after reinstallation the first user's task is gone: $out"
-echo "installed with dpkg: two users and root ran it, the program folder stayed untouched, removal left nothing, data kept"
+echo "installed with dpkg over the /opt layout: two users and root ran it, the program folder stayed untouched, removal left nothing, data kept"
