@@ -380,13 +380,20 @@ void TMainForm::ShowFromTray()
 
 void TMainForm::AnswerSecondStart(const QByteArray &token)
 {
-    // Wayland gives a program no way to restore its minimised window; one mapped anew
-    // comes back as a fresh window.
-    const bool remap = WindowActivation::OnWayland() && isVisible() && isMinimized();
-    if (remap)
-        hide();
+    // Wayland gives a program no way to restore its minimised window, nor to raise one
+    // without a token the compositor takes: a window mapped anew comes forward as a fresh one.
+    bool asked = false;
+    bool remap = false;
+    if (WindowActivation::OnWayland() && isVisible()) {
+        if (!isMinimized())
+            asked = WindowActivation::ActivateWithToken(windowHandle(), token);
+        remap = isMinimized() || (!asked && !isActiveWindow());
+        if (remap)
+            hide();
+    }
     ShowFromTray();
-    const bool asked = WindowActivation::ActivateWithToken(windowHandle(), token);
+    if (remap)
+        asked = WindowActivation::ActivateWithToken(windowHandle(), token);
     qCDebug(lcMainWindow) << "second start: window shown; token" << token << "remapped" << remap
                           << "handed to the compositor" << asked;
     QTimer::singleShot(RunningNoticeAfterMs, this, [this] {
