@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The web panels' cost as a user meets it: time from start to the main window shown
 # (three starts), unique memory of the whole process tree with the home tab shown,
-# after every task tab has been shown once, and after 60 s hidden to the tray.
+# after every task tab has been shown once, shown but left alone for 75 s, and after
+# 60 s hidden to the tray.
 # Runs a temporary copy of the program folder (1,000 active tasks) on a virtual
 # display with a window manager and a tray, with the web panels on (the default),
 # then with [System] WebPanels=1.
@@ -65,6 +66,14 @@ done
 xdotool mousemove --window "$win" 30 48 click 1 || true
 sleep 4
 python3 "$tools_dir/proctree.py" memory "$pid" "$label, every task tab shown once, back on 首页"
+# left alone with the window shown: the pointer off the program's pages, no key
+xdotool mousemove 2 790
+sleep 75
+python3 "$tools_dir/proctree.py" memory "$pid" "$label, shown and left alone for 75 s"
+[ -z "$shots" ] || import -window "$(main_window)" "$shots/panels$panels-alone.png"
+xdotool mousemove --window "$(main_window)" 320 200
+sleep 8
+python3 "$tools_dir/proctree.py" memory "$pid" "$label, the pointer back on the window for 8 s"
 win=$(main_window)
 xdotool windowminimize "$win"
 sleep 62

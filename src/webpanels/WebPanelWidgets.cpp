@@ -6,6 +6,9 @@
 #include "webpanels/WebPanel.h"
 #include "webpanels/WindowPanels.h"
 
+#include <QApplication>
+#include <QCursor>
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QLabel>
 #include <QPixmap>
@@ -136,6 +139,47 @@ public:
                 p->Wake();
     }
 
+    // Every attached panel also rests while the user leaves the program alone: no pointer
+    // or key in any of its windows for quietAfterMs, and the pointer over none of the
+    // panels. The first input in any of its windows wakes them (the note's own follow the
+    // rule above: awake while a panel of the main window is shown).
+    void attach(WebPanel *panel, QWidget *clip)
+    {
+        m_all.append({panel, clip});
+        if (!m_watching && qApp) {
+            m_watching = true;
+            qApp->installEventFilter(this);
+            m_sinceInput.start();
+            m_quietCheck.start(m_quietAfterMs);
+        }
+    }
+    void setQuietAfter(int ms)
+    {
+        m_quietAfterMs = ms;
+        if (m_watching && ms > 0 && !m_quiet)
+            m_quietCheck.start(ms);
+        else if (ms <= 0)
+            m_quietCheck.stop();
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *e) override
+    {
+        switch (e->type()) {
+        case QEvent::MouseMove:
+        case QEvent::MouseButtonPress:
+        case QEvent::KeyPress:
+        case QEvent::Wheel:
+        case QEvent::Enter:
+        case QEvent::TouchBegin:
+            input();
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+
 private:
     RestKeeper()
     {
@@ -147,11 +191,56 @@ private:
                     if (p)
                         p->Rest();
         });
+        m_quietCheck.setSingleShot(true);
+        connect(&m_quietCheck, &QTimer::timeout, this, &RestKeeper::quietCheck);
     }
+
+    void input()
+    {
+        m_sinceInput.restart();
+        if (!m_quiet)
+            return;
+        m_quiet = false;
+        for (const auto &[panel, clip] : m_all)
+            if (panel && (!m_resting.contains(panel) || !m_shown.isEmpty()))
+                panel->Wake();
+        if (m_quietAfterMs > 0)
+            m_quietCheck.start(m_quietAfterMs);
+    }
+
+    void quietCheck()
+    {
+        if (m_quietAfterMs <= 0)
+            return;
+        const qint64 left = m_quietAfterMs - m_sinceInput.elapsed();
+        if (left > 0) {
+            m_quietCheck.start(int(left));
+            return;
+        }
+        // A pointer resting on a page: the user may be reading it.
+        const QPoint pointer = QCursor::pos();
+        for (const auto &[panel, clip] : m_all)
+            if (panel && clip && clip->isVisible() && !panel->Resting()
+                && QRect(clip->mapToGlobal(QPoint(0, 0)), clip->size()).contains(pointer)) {
+                m_quietCheck.start(m_quietAfterMs);
+                return;
+            }
+        m_quiet = true;
+        for (const auto &[panel, clip] : m_all)
+            if (panel)
+                panel->Rest();
+    }
+
     static constexpr int RestAfterMs = 10000;
     QSet<WebPanel *> m_shown;
     QList<QPointer<WebPanel>> m_resting;
     QTimer m_calm;
+    QList<std::pair<QPointer<WebPanel>, QPointer<QWidget>>> m_all;
+    bool m_watching = false;
+    bool m_quiet = false;
+    int m_quietAfterMs = BrowserViews::QuietRestMs;
+    QElapsedTimer m_sinceInput;
+    QTimer m_quietCheck;
 };
 
 // Tells the panel whether its clip area is on screen: a hidden window (the tray),
@@ -197,6 +286,11 @@ bool BrowserViews::Allowed()
 void BrowserViews::HoldUntilFirstPaint(QWidget *window)
 {
     new FirstPaintRelease(window);
+}
+
+void BrowserViews::SetQuietRest(int ms)
+{
+    RestKeeper::instance()->setQuietAfter(ms);
 }
 
 void BrowserViews::SetSwitchOn(bool on)
@@ -298,6 +392,7 @@ void AttachWebPanel(WebPanel *panel, QWidget *clip, QWidget *cover, const QRect 
         DisposeBrowserView);
     panel->SetShown(clip->isVisible());
     new ShownWatcher(panel, clip, remote);
+    RestKeeper::instance()->attach(panel, clip);
     BrowserViews::Follow(panel);
 }
 

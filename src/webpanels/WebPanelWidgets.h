@@ -26,6 +26,11 @@ bool EngineAvailable();
 // The panel makes its browser only while browsers are allowed (after the main window's
 // first paint, with the switch on) and gives it up when they no longer are.
 void Follow(WebPanel *panel);
+// Left alone this long (no pointer or key in any of the program's windows, the pointer on
+// no page), every panel rests as a still picture of its page, and the web host ends with
+// the last browser; the first input wakes them. 0: never.
+inline constexpr int QuietRestMs = 60 * 1000;
+void SetQuietRest(int ms);
 } // namespace BrowserViews
 
 // A browser for panel as a child of parent (its widget in *widget): drawn by the web

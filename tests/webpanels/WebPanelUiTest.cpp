@@ -15,6 +15,8 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QFrame>
+#include <QLabel>
+#include <QCursor>
 #include <QTabWidget>
 #include <QTest>
 #include <QTcpServer>
@@ -118,6 +120,41 @@ TEST(WebEnginePanel, AFailingAddressFallsBackToTheLocalPageWhichLoadsOffscreen)
     EXPECT_TRUE(waitFor([&] { return !shell.calls.isEmpty(); }));
     QTest::qWait(300);
     EXPECT_EQ(shell.calls, QStringList{QStringLiteral("web http://127.0.0.1:1/win0")});
+}
+
+// Left alone (no pointer or key in any window, the pointer on no page), a shown panel rests as
+// a still picture of its page and its browser goes; the first input wakes it.
+TEST(WebEnginePanel, APanelLeftAloneRestsAsAPictureAndWakesAtTheFirstInput)
+{
+    TestContext app;
+    app.dir.writeFile(QStringLiteral("AD/Ads/TJ468X60_8.html"),
+                      "<html><body style='background:#3a6'>still</body></html>");
+    app.ctx.AdConfig.Todayad1url = QStringLiteral("http://127.0.0.1:1/none");
+    BrowserViews::SetQuietRest(400);
+    QWidget window;
+    window.setGeometry(400, 400, 484, 80);
+    auto *strip = new QWidget(&window);
+    strip->setGeometry(8, 8, 468, 60);
+    auto *cover = new QFrame(strip);
+    cover->setObjectName(QStringLiteral("web1Panel"));
+    cover->setGeometry(0, 0, 468, 60);
+    WebPanel *panel = InstallAlertWebPanel(cover, app.ctx);
+    window.show();
+    QCursor::setPos(5, 5);
+    panel->NavigateToAddress();
+    ASSERT_TRUE(waitFor([&] { return !panel->CoverVisible(); })) << "the local page never completed";
+
+    ASSERT_TRUE(waitFor([&] { return panel->Resting() && !panel->HasView(); }));
+    auto *still = cover->findChild<QLabel *>(QStringLiteral("WebBrowser1Still"));
+    ASSERT_TRUE(still);
+    EXPECT_TRUE(waitFor([&] { return still->isVisible() && !still->pixmap().isNull(); }));
+    EXPECT_TRUE(cover->isVisible());
+
+    QTest::mouseMove(&window, QPoint(100, 30));
+    EXPECT_FALSE(panel->Resting());
+    EXPECT_TRUE(panel->HasView());
+    EXPECT_TRUE(waitFor([&] { return !panel->CoverVisible(); }));
+    BrowserViews::SetQuietRest(BrowserViews::QuietRestMs);
 }
 
 QStringList viewNames(const QWidget &w)
