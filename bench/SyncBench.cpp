@@ -45,11 +45,11 @@ void BM_FirstSyncThenIdle(benchmark::State &state)
         state.ResumeTiming();
         QElapsedTimer first;
         first.start();
-        const DavError e = side.sync();
+        const DavError e = side.sync(600000);
         const double firstMs = double(first.elapsed());
         state.PauseTiming();
         if (e) {
-            state.SkipWithError(e.detail.toStdString().c_str());
+            state.SkipWithError((e.text() + QStringLiteral(" ") + e.detail).toStdString().c_str());
             return;
         }
         const int before = side.engine.client().requestsSent();

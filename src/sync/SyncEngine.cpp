@@ -217,6 +217,7 @@ struct TSyncEngine::Run {
     QStringList puts, deletes;
     int putPos = 0, deletePos = 0, inFlight = 0, sinceFlush = 0;
     DavError failure;
+    std::unique_ptr<Ical::LocalZone> zone; // made once: building it costs more than a task
 };
 
 TSyncEngine::TSyncEngine(TConnection &db, QObject *parent)
@@ -931,7 +932,9 @@ void TSyncEngine::putTask(const QString &taskId, int attempt)
     const Ical::TaskRow row = r.tasks.value(taskId);
     Item &item = r.items[taskId];
     const QString uid = r.uidOf.value(taskId);
-    const Ical::LocalZone zone(m_zone);
+    if (!r.zone)
+        r.zone = std::make_unique<Ical::LocalZone>(m_zone);
+    const Ical::LocalZone &zone = *r.zone;
     Ical::ExportedEvent ev = Ical::EventFromTask(row, uid, zone);
     if (!ev.event) {
         r.skipped << QStringLiteral("未同步：%1 — %2").arg(titleOf(row.title), ev.reason);

@@ -22,7 +22,7 @@ struct SyncSide {
         QObject::connect(&engine, &TSyncEngine::notice, [this](const QString &t) { notices << t; });
     }
     // One whole sync; its error (empty on success).
-    DavError sync()
+    DavError sync(int boundMs = 60000)
     {
         bool done = false;
         DavError result;
@@ -31,7 +31,7 @@ struct SyncSide {
             result = e;
         });
         engine.SyncNow();
-        WaitFor([&] { return done; }, 60000);
+        WaitFor([&] { return done; }, boundMs);
         QObject::disconnect(c);
         if (!done)
             result.kind = DavFailure::Timeout;

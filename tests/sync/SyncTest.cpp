@@ -93,11 +93,11 @@ TEST_F(SyncTest, ConflictLaterChangeWins)
         b->notices.clear();
         SyncSide *early = c.laterOnA ? b.get() : a.get();
         SyncSide *late = c.laterOnA ? a.get() : b.get();
-        const qint64 base = std::max(a->clockMs, b->clockMs) + 1000;
-        early->clockMs = base + 100;
+        const qint64 base = std::max(a->clockMs, b->clockMs) + 10000;
+        early->clockMs = base + 100000;
         ASSERT_TRUE(early->db.exec(QStringLiteral("update Task set tasktemptime='07:00:00' where taskname='周会'")));
         ASSERT_FALSE(early->sync()); // notes its change time
-        late->clockMs = base + 200;
+        late->clockMs = base + 200000;
         ASSERT_TRUE(late->db.exec(QStringLiteral("update Task set tasktemptime='11:00:00' where taskname='周会'")));
         // the earlier change reached the server first; the later one still wins
         ASSERT_FALSE(late->sync());
@@ -167,8 +167,9 @@ TEST_F(SyncTest, PreconditionFailedFetchesMergesAndRetries)
         settle();
         a->add(QStringLiteral("体检"));
         settle();
-        const qint64 t0 = std::max(a->clockMs, b->clockMs) + 1000;
-        b->clockMs = t0 + 100;
+        // whole seconds: LAST-MODIFIED carries no less
+        const qint64 t0 = std::max(a->clockMs, b->clockMs) + 10000;
+        b->clockMs = t0 + 100000;
         ASSERT_TRUE(b->db.exec(QStringLiteral("update Task set tasktemptime='06:00:00' where taskname='体检'")));
         ASSERT_FALSE(b->sync());
         // a third machine's token already covers b's change; a takes it over
@@ -177,7 +178,7 @@ TEST_F(SyncTest, PreconditionFailedFetchesMergesAndRetries)
         const QString token = c.db.value(QStringLiteral("select value from SyncState where key='token'")).toString();
         ASSERT_FALSE(token.isEmpty());
         ASSERT_TRUE(a->db.exec(QStringLiteral("update SyncState set value='%1' where key='token'").arg(token)));
-        a->clockMs = localNewer ? t0 + 200 : t0 + 50;
+        a->clockMs = localNewer ? t0 + 200000 : t0 + 50000;
         ASSERT_TRUE(a->db.exec(QStringLiteral("update Task set tasktemptime='12:00:00' where taskname='体检'")));
         a->notices.clear();
         const int before = a->engine.client().requestsSent();
@@ -249,22 +250,23 @@ TEST_F(SyncTest, EmptyServerCalendarIsAskedAbout)
 {
     for (const bool yes : {false, true}) {
         SCOPED_TRACE(yes ? "yes" : "no");
-        ASSERT_TRUE(a->db.exec(QStringLiteral("delete from Task")));
-        settle();
-        a->add(QStringLiteral("一"));
-        a->add(QStringLiteral("二"));
-        settle();
+        server.recreateCalendar();
+        SyncSide side(server.calendar());
+        side.add(QStringLiteral("一"));
+        side.add(QStringLiteral("二"));
+        ASSERT_FALSE(side.sync());
+        ASSERT_FALSE(side.sync()); // its token now names the full calendar
+        ASSERT_EQ(server.storedEvents(), 2);
         server.recreateCalendar();
         int asked = -1;
-        a->engine.setConfirmEmpty([&](int n, std::function<void(bool)> answer) {
+        side.engine.setConfirmEmpty([&](int n, std::function<void(bool)> answer) {
             asked = n;
             QTimer::singleShot(10, [answer, yes] { answer(yes); }); // answered later, as a box would
         });
-        ASSERT_FALSE(a->sync());
+        ASSERT_FALSE(side.sync());
         EXPECT_EQ(asked, 2);
-        EXPECT_EQ(a->count(), yes ? 0 : 2);
+        EXPECT_EQ(side.count(), yes ? 0 : 2);
         EXPECT_EQ(server.storedEvents(), yes ? 0 : 2);
-        a->engine.setConfirmEmpty({});
     }
 }
 
