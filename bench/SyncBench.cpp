@@ -63,6 +63,6 @@ void BM_FirstSyncThenIdle(benchmark::State &state)
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_FirstSyncThenIdle)->Arg(1000)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FirstSyncThenIdle)->Arg(300)->Arg(1000)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
