@@ -238,11 +238,33 @@ TEST_F(SyncTest, ServerKilledMidSyncLosesAndDuplicatesNothing)
     EXPECT_GT(partly, 0);
     EXPECT_LT(partly, n);
     ASSERT_TRUE(server.start());
-    settle();
+    ASSERT_FALSE(a->sync());
     EXPECT_EQ(server.storedEvents(), n);
-    EXPECT_EQ(a->count(), n);
-    EXPECT_EQ(b->count(), n);
-    EXPECT_EQ(b->db.value(QStringLiteral("select count(distinct taskname) from Task")).toInt(), n);
+
+    // b's first sync loses the server while it downloads: nothing half-applied
+    killed = done = false;
+    QObject::connect(&b->engine, &TSyncEngine::finished, [&](const DavError &e) {
+        done = true;
+        error = e;
+    });
+    b->add(QStringLiteral("b的任务"));
+    b->engine.SyncNow();
+    WaitFor([&] {
+        if (!killed && b->engine.client().requestsSent() >= 3) { // capabilities, listing, first fetch
+            server.kill();
+            killed = true;
+        }
+        return done;
+    }, 60000);
+    ASSERT_TRUE(killed && done);
+    EXPECT_TRUE(error) << "the sync must fail";
+    EXPECT_EQ(b->count(), 1);
+    ASSERT_TRUE(server.start());
+    settle();
+    EXPECT_EQ(server.storedEvents(), n + 1);
+    EXPECT_EQ(a->count(), n + 1);
+    EXPECT_EQ(b->count(), n + 1);
+    EXPECT_EQ(b->db.value(QStringLiteral("select count(distinct taskname) from Task")).toInt(), n + 1);
 }
 
 // A calendar that comes back empty after it held tasks deletes nothing without a yes.
