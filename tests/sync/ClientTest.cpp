@@ -3,6 +3,12 @@
 #include "RadicaleServer.h"
 #include "SyncHelpers.h"
 
+#include <QProcess>
+#include <QSslCertificate>
+#include <QSslKey>
+#include <QSslServer>
+#include <QSslSocket>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
@@ -143,6 +149,49 @@ TEST(SyncClientTest, PlainHttpOnlyToThisMachine)
         client.setAccount(a);
         EXPECT_EQ(client.checkAddress(QUrl(QString::fromLatin1(c.url))).kind, c.expected);
     }
+}
+
+// A server whose certificate does not check out is refused with the reason, never
+// talked to anyway.
+TEST(SyncClientTest, CertificateErrorsAreReportedNotIgnored)
+{
+    if (!QSslSocket::supportsSsl())
+        GTEST_SKIP() << "no TLS backend";
+    QTemporaryDir dir;
+    const QString key = dir.filePath(QStringLiteral("key.pem")), cert = dir.filePath(QStringLiteral("cert.pem"));
+    QProcess openssl;
+    openssl.start(QStringLiteral("openssl"), {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"),
+                                              QStringLiteral("rsa:2048"), QStringLiteral("-nodes"), QStringLiteral("-days"),
+                                              QStringLiteral("2"), QStringLiteral("-subj"), QStringLiteral("/CN=127.0.0.1"),
+                                              QStringLiteral("-keyout"), key, QStringLiteral("-out"), cert});
+    if (!openssl.waitForFinished(30000) || openssl.exitCode() != 0)
+        GTEST_SKIP() << "openssl could not make a test certificate";
+    QFile kf(key), cf(cert);
+    ASSERT_TRUE(kf.open(QIODevice::ReadOnly) && cf.open(QIODevice::ReadOnly));
+    QSslConfiguration config = QSslConfiguration::defaultConfiguration();
+    config.setPrivateKey(QSslKey(kf.readAll(), QSsl::Rsa));
+    config.setLocalCertificate(QSslCertificate(cf.readAll()));
+    QSslServer server;
+    server.setSslConfiguration(config);
+    ASSERT_TRUE(server.listen(QHostAddress::LocalHost, 0));
+    int served = 0;
+    QObject::connect(&server, &QSslServer::pendingConnectionAvailable, [&] {
+        while (QTcpSocket *s = server.nextPendingConnection())
+            QObject::connect(s, &QTcpSocket::readyRead, [s, &served] {
+                ++served;
+                s->write(FakeDavServer::answer(207, collectionProps));
+            });
+    });
+    CalDavClient client;
+    client.setAccount({QUrl(QStringLiteral("https://127.0.0.1:%1/cal/").arg(server.serverPort())), QStringLiteral("u"),
+                       QStringLiteral("p")});
+    std::optional<DavDiscovery> found;
+    client.discover([&](const DavDiscovery &d) { found = d; });
+    ASSERT_TRUE(WaitFor([&] { return found.has_value(); }));
+    EXPECT_EQ(found->error.kind, DavFailure::Certificate);
+    EXPECT_EQ(found->error.text(), QStringLiteral("同步失败：服务器的证书无效"));
+    EXPECT_FALSE(found->error.detail.isEmpty());
+    EXPECT_EQ(served, 0); // the request (and its password) never went out
 }
 
 TEST(SyncClientTest, DiscoveryFindsTheCalendarAndMakesOne)
