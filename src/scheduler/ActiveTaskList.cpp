@@ -6,6 +6,8 @@
 #include "data/DisplayText.h"
 #include "data/TaskVocabulary.h"
 
+#include <QSet>
+
 #include <algorithm>
 #include <limits>
 
@@ -83,6 +85,22 @@ void TActiveTaskList::AddMaingrid(TDataModule1 &dm)
         }
     } reset{this};
 
+    // 程序 and 关机 tasks that came through the sync from another machine run only there:
+    // they are left out of the list the due check watches.
+    QSet<QString> elsewhere;
+    {
+        TQuery e(dm.ADOConnection1);
+        e.SetSQL(QStringLiteral("select count(*) as n from sqlite_master where type='table' and name='TaskElsewhere'"));
+        e.Open();
+        if (e.FieldAsInteger(QStringLiteral("n")) > 0) {
+            e.Close();
+            e.SetSQL(QStringLiteral("select taskid from TaskElsewhere"));
+            e.Open();
+            for (; !e.Eof(); e.Next())
+                elsewhere.insert(e.FieldAsString(QStringLiteral("taskid")));
+        }
+    }
+
     TQuery &q = dm.ADO2;
     q.Close();
     q.SetSQL(QString());
@@ -98,6 +116,8 @@ void TActiveTaskList::AddMaingrid(TDataModule1 &dm)
     for (; !q.Eof(); q.Next()) {
         Row r;
         const QString kind = q.FieldAsString(ix[0]);
+        if ((kind == Vocab::KindProgram || kind == Vocab::KindShutdown) && elsewhere.contains(q.FieldAsString(ix[6])))
+            continue;
         r[ColLabel] = Vocab::TaskLabel(kind, q.FieldAsString(ix[1]));
         r[ColTaskTime] = q.FieldAsString(ix[2]);
         r[ColRepeat] = q.FieldAsString(ix[3]);
