@@ -1,4 +1,6 @@
 #include "alerts/AlertDispatch.h"
+
+#include "platform/Clock.h"
 #include "data/DisplayText.h"
 
 #include "alerts/AlertActions.h"
@@ -118,8 +120,17 @@ void TAlertDispatch::cascade(THintForm *form)
     form->move(frame.topLeft());
 }
 
+void TAlertDispatch::AnsweredElsewhere(const QString &tid, const QDateTime &at)
+{
+    THintForm *form = m_open.value(tid);
+    if (form && form->Occurrence.isValid() && form->Occurrence <= at)
+        form->AnsweredElsewhere();
+}
+
 void TAlertDispatch::fill(THintForm *form, const Alert &a)
 {
+    if (m_ctx.clock)
+        form->Occurrence = m_ctx.clock->now();
     form->ShowTask(a.ttop, a.tmemo);
     form->sLabel2->setText(Alerts::SecondLine(a.ttype, a.ttime));
     form->Edit1->setText(a.tid);

@@ -33,6 +33,9 @@ public:
     int waitingReminders() const { return int(m_waiting.size()); }
     // The open reminder window of a task, if any.
     THintForm *openReminder(const QString &tid) const { return m_open.value(tid); }
+    // The task's reminder was answered on another machine at `at`: its open window, when
+    // it rang for an occurrence up to then, goes quiet and closes.
+    void AnsweredElsewhere(const QString &tid, const QDateTime &at);
     // The one browser of the alert strips (web panels on), else nullptr.
     TAlertStrip *Strip() const { return m_strip; }
 

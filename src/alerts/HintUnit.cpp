@@ -164,6 +164,16 @@ void THintForm::showCannotPlay()
     sLabel4->show();
 }
 
+void THintForm::AnsweredElsewhere()
+{
+    Sound->Stop();
+    sLabel2->setText(QStringLiteral("已在其他设备处理"));
+    for (QPushButton *b : {Button1, Button2, Button3})
+        b->setEnabled(false);
+    sComboBox1->setEnabled(false);
+    QTimer::singleShot(ElsewhereCloseMs, this, [this] { reject(); });
+}
+
 void THintForm::done(int r)
 {
     Sound->Stop();
@@ -182,6 +192,7 @@ void THintForm::Button1Click()
 {
     Sound->Stop();
     if (const Alerts::TAnswer a = Alerts::FinishReminder(m_ctx, m_heading, Edit1->text(), Edit2->text())) {
+        emit m_ctx.requests.reminderAnswered(Edit1->text(), Occurrence);
         Alerts::AskReload(m_ctx, a);
         accept();
     }
@@ -232,6 +243,7 @@ void THintForm::Button3Click()
     Sound->Stop();
     if (const Alerts::TAnswer a = Alerts::PostponeReminder(m_ctx, m_heading, m_content, Edit1->text(),
                                                            Edit2->text(), sComboBox1->currentIndex())) {
+        emit m_ctx.requests.reminderAnswered(Edit1->text(), Occurrence);
         Alerts::AskReload(m_ctx, a);
         accept();
     }

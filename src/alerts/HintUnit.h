@@ -1,6 +1,7 @@
 #pragma once
 // The reminder window: one per alarm, schedule entry or countdown that falls due;
 // the same task falling due again while it is open refills it (see TAlertDispatch).
+#include <QDateTime>
 #include <QDialog>
 
 struct TAppContext;
@@ -43,6 +44,11 @@ public:
 
     // Starts the reminder sound; it plays until the reminder is answered ([Music] Repeat).
     void StartSound(const QString &file);
+    // The moment the task fell due for this window (the answer covers that occurrence).
+    QDateTime Occurrence;
+    // Answered on another of the user's machines: silent at once, says so, and closes.
+    void AnsweredElsewhere();
+    static inline int ElsewhereCloseMs = 4000;
 
 public slots:
     void Button1Click();

@@ -17,6 +17,8 @@ void WireMainForm(TAppContext &ctx, TMainForm &main)
     });
     QObject::connect(&ctx.requests, &TAppSignals::reloadTabRequested, &main, &TMainForm::ReloadTab,
                      Qt::DirectConnection);
+    QObject::connect(&ctx.requests, &TAppSignals::reminderAnswered, &main, &TMainForm::ReminderAnswered,
+                     Qt::DirectConnection);
 }
 
 void WireNote(TAppContext &ctx, TTodayForm &note)

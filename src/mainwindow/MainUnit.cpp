@@ -198,6 +198,7 @@ void TMainForm::FormCreate()
         AddMaingrid();
         for (TTaskTab *t : m_tabs)
             t->ListState(0);
+        setupSync();
     } catch (const EDatabaseError &e) {
         // The lists stay empty; the user learns why now, not at the first new task.
         qCWarning(lcMainWindow) << "task database not opened:" << e.what();

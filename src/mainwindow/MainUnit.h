@@ -13,6 +13,7 @@
 class QLabel;
 class QPushButton;
 class QStatusBar;
+class TSyncControl;
 class QTabWidget;
 class QTableView;
 class QTimer;
@@ -52,6 +53,9 @@ public:
     // the desktop keeps the window back, a desktop notification says the program runs and
     // shows the window when clicked.
     void AnswerSecondStart(const QByteArray &token);
+    // A reminder was answered here: the calendar sync tells the other machines.
+    void ReminderAnswered(const QString &taskId, const QDateTime &occurrence);
+    TSyncControl *syncControl() const { return Sync; }
     static constexpr int RunningNoticeAfterMs = 1500;
 
     // ---- the clock: one wake-up a second, just after each wall-clock second, from
@@ -145,6 +149,7 @@ private:
     void setupScheduler();  // MainUnitScheduler.cpp
     void buildShell();      // MainUnitShell.cpp
     void setupWebPanels();  // MainUnitWebPanels.cpp
+    void setupSync();       // MainUnitSync.cpp
     void FormCreate();
     void FormShow();
     void FormClose();
@@ -233,6 +238,9 @@ private:
     bool m_linkTabClicked = false; // the next page change comes from a click on a link tab
     int m_lastPage = 0;            // the last page that is not a link tab
     bool m_quitting = false;
+    TSyncControl *Sync = nullptr;  // the calendar sync (none without a task database)
+    QLabel *SyncStatus = nullptr;  // its state at the right of the status bar
+    bool m_syncApplying = false;   // the lists reload with what the sync brought
     bool m_runningNoticeWired = false; // the "already running" notice's click shows the window
     QString m_databaseProblem; // why the task database did not open at start, until told
     bool m_sessionEnding = false;

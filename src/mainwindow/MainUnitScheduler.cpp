@@ -11,6 +11,7 @@
 #include "scheduler/DueCheck.h"
 #include "scheduler/MissedReminders.h"
 #include "scheduler/Overdue.h"
+#include "settings/SyncControl.h"
 
 #include <QTimer>
 
@@ -21,7 +22,12 @@ void TMainForm::setupScheduler()
     if (m_ctx.DesktopNotificationsOn)
         AlertDispatch->SetNotifier(new TDesktopNotifier(QDBusConnection::sessionBus(), AlertDispatch));
     TDueCheck::Actions actions;
-    actions.showhint = [this](const TDueAlert &a) { showhint(a.ttop, a.ttype, a.ttime, a.tmemo, a.tid, a.txh, a.off); };
+    actions.showhint = [this](const TDueAlert &a) {
+        // answered on another machine before it fell due here: not rung again
+        if (!a.off && Sync && m_ctx.clock && Sync->IsAcknowledged(a.tid, m_ctx.clock->now()))
+            return;
+        showhint(a.ttop, a.ttype, a.ttime, a.tmemo, a.tid, a.txh, a.off);
+    };
     actions.startProgram = [this](const QString &file, const QString &mode) {
         if (m_ctx.shell)
             m_ctx.shell->StartProgram(file, mode);

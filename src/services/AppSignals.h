@@ -4,6 +4,7 @@
 // WireProgram (src/app/ProgramWiring.cpp), and Qt drops the connection when either side
 // goes away. Core logic never emits these: it returns
 // what happened and the window that called it asks for what follows.
+#include <QDateTime>
 #include <QMetaMethod>
 #include <QObject>
 #include <QString>
@@ -25,4 +26,7 @@ signals:
     void styleDialogRequested();
     void feedbackDialogRequested();
     void aboutDialogRequested();
+    // A reminder of the task that fell due at occurrence was answered here (完成, 延时):
+    // the calendar sync tells the user's other machines.
+    void reminderAnswered(const QString &taskId, const QDateTime &occurrence);
 };

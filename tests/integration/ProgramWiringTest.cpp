@@ -29,7 +29,7 @@ TEST(ProgramWiring, EveryRequestIsAnsweredOnceAndGoesWithItsWindow)
     for (int i = mo.methodOffset(); i < mo.methodCount(); ++i)
         if (mo.method(i).methodType() == QMetaMethod::Signal)
             notifications << mo.method(i);
-    ASSERT_EQ(notifications.size(), 6);
+    ASSERT_EQ(notifications.size(), 7);
     const QStringList requests{QStringLiteral("taskEditing"), QStringLiteral("noteKeeping")};
     for (const QString &r : requests)
         EXPECT_TRUE(ctx.MissingServices().contains(r)) << qPrintable(r); // unwired: start-up refuses it

@@ -261,8 +261,9 @@ TEST(MainShell, MenusHoldTheirEntriesAndCallTheirDialogs)
     app.wire(form);
 
     const QStringList common{"个性皮肤", "系统设置", "意见反馈", "使用帮助", "检查更新", "关于我们"};
-    EXPECT_EQ(shownCaptions(Child<QMenu>(form, "AdvPopupMenu1")), (common + QStringList{"导入日历…", "导出日历…"}));
-    EXPECT_EQ(shownCaptions(Child<QMenu>(form, "AdvPopupMenu2")), common + QStringList{"退出"});
+    EXPECT_EQ(shownCaptions(Child<QMenu>(form, "AdvPopupMenu1")),
+              (common + QStringList{"导入日历…", "导出日历…", "同步设置…", "立即同步"}));
+    EXPECT_EQ(shownCaptions(Child<QMenu>(form, "AdvPopupMenu2")), (common + QStringList{"同步设置…", "立即同步", "退出"}));
     for (QAction *hidden : {Child<QAction>(form, "sssss1"), Child<QAction>(form, "MenuItem2")}) {
         EXPECT_EQ(hidden->text(), QStringLiteral("个人设置"));
         EXPECT_FALSE(hidden->isVisible());
