@@ -24,9 +24,26 @@ int digits(QStringView s)
     return v;
 }
 
+// The few texts most rows repeat (kind, recurrence, calendar, show mode) are kept once per
+// column and shared by every row that holds them: a year of tasks costs a block per text less.
+struct Shared {
+    QString seen[8];
+    int count = 0;
+    QString operator()(QString text)
+    {
+        for (int i = 0; i < count; ++i)
+            if (seen[i] == text)
+                return seen[i];
+        if (count < 8 && text.size() <= 4)
+            seen[count++] = text;
+        return text;
+    }
+};
+
 // The columns a row is read from, by position in the statement's result.
 struct FieldIx {
     int i[10];
+    Shared kind, repeat, calendar, showMode;
 };
 FieldIx fieldsOf(TQuery &q)
 {
@@ -38,21 +55,21 @@ FieldIx fieldsOf(TQuery &q)
     return ix;
 }
 
-TActiveTaskList::Row readRow(TQuery &q, const FieldIx &f)
+TActiveTaskList::Row readRow(TQuery &q, FieldIx &f)
 {
     const int *ix = f.i;
     TActiveTaskList::Row r;
-    const QString kind = q.FieldAsString(ix[0]);
+    const QString kind = f.kind(q.FieldAsString(ix[0]));
     r[TActiveTaskList::ColLabel] = Vocab::TaskLabel(kind, q.FieldAsString(ix[1]));
     r[TActiveTaskList::ColTaskTime] = q.FieldAsString(ix[2]);
-    r[TActiveTaskList::ColRepeat] = q.FieldAsString(ix[3]);
+    r[TActiveTaskList::ColRepeat] = f.repeat(q.FieldAsString(ix[3]));
     r[TActiveTaskList::ColMemo] = q.FieldAsString(ix[4]);
     r[TActiveTaskList::ColTimeText] = q.FieldAsString(ix[5]);
     r[TActiveTaskList::ColId] = q.FieldAsString(ix[6]);
     r[TActiveTaskList::ColKind] = kind;
-    r[TActiveTaskList::ColCalendar] = q.FieldAsString(ix[7]);
+    r[TActiveTaskList::ColCalendar] = f.calendar(q.FieldAsString(ix[7]));
     r[TActiveTaskList::ColDate] = q.FieldAsString(ix[8]);
-    r[TActiveTaskList::ColShowMode] = q.FieldAsString(ix[9]);
+    r[TActiveTaskList::ColShowMode] = f.showMode(q.FieldAsString(ix[9]));
     return r;
 }
 } // namespace
@@ -125,7 +142,7 @@ void TActiveTaskList::AddMaingrid(TDataModule1 &dm)
     q.Open();
     if (q.IsEmpty())
         return;
-    const FieldIx ix = fieldsOf(q);
+    FieldIx ix = fieldsOf(q);
     for (; !q.Eof(); q.Next()) {
         Row r = readRow(q, ix);
         m_keys.push_back(TDueKey::of(r[ColRepeat], r[ColCalendar], r[ColDate], r[ColTimeText]));
@@ -142,8 +159,10 @@ void TActiveTaskList::RefreshTask(TDataModule1 &dm, const QString &id)
     q.SetSQL(Statements::SelectTask(id));
     q.Open();
     std::optional<Row> fresh;
-    if (!q.IsEmpty() && q.FieldAsString(QStringLiteral("stype")) == Vocab::StateActive)
-        fresh = readRow(q, fieldsOf(q));
+    if (!q.IsEmpty() && q.FieldAsString(QStringLiteral("stype")) == Vocab::StateActive) {
+        FieldIx ix = fieldsOf(q);
+        fresh = readRow(q, ix);
+    }
     q.Close();
 
     const int at = indexOfId(QString::number(key));
