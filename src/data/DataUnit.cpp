@@ -4,6 +4,7 @@
 
 #include <QAtomicInt>
 #include <QFileInfo>
+#include <QScopedValueRollback>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlRecord>
@@ -64,6 +65,14 @@ void TConnection::Close()
         db.close();
     }
     m_connected = false;
+}
+
+qint64 TConnection::LastInsertId() const
+{
+    if (!m_connected)
+        return 0;
+    QSqlQuery q(QSqlDatabase::database(m_name, false));
+    return q.exec(QStringLiteral("select last_insert_rowid()")) && q.next() ? q.value(0).toLongLong() : 0;
 }
 
 void TConnection::InTransaction(const std::function<void()> &fn)
@@ -179,7 +188,12 @@ void TRowSet::Close()
     m_fields.clear();
     m_current = -1;
     m_active = false;
+    m_more = false;
     endResetModel();
+}
+
+namespace {
+const QString NewestFirst = QStringLiteral("order by id desc");
 }
 
 void TRowSet::Open()
@@ -187,24 +201,105 @@ void TRowSet::Open()
     Close();
     if (!m_conn.Connected())
         throw EDatabaseError("not connected");
-    QSqlQuery q(QSqlDatabase::database(m_conn.connectionName(), false));
-    q.setForwardOnly(true);
-    if (!q.exec(m_sql))
-        throw errorOf(q.lastError());
+    m_paged = m_sql.trimmed().endsWith(NewestFirst, Qt::CaseInsensitive);
     beginResetModel();
-    const QSqlRecord rec = q.record();
-    for (int i = 0; i < rec.count(); ++i)
-        m_fields << rec.fieldName(i);
-    const int cols = rec.count();
-    while (q.next()) {
-        for (int i = 0; i < cols; ++i)
-            m_cells.push_back(q.value(i).toString());
-        ++m_rowCount;
+    try {
+        readPage(true);
+    } catch (...) {
+        m_cells.clear();
+        m_rowCount = 0;
+        m_fields.clear();
+        m_more = false;
+        endResetModel();
+        throw;
     }
     m_active = true;
     m_current = m_rowCount == 0 ? -1 : 0;
-    endResetModel();
+    {
+        const QScopedValueRollback quiet(m_signalling, true);
+        endResetModel();
+    }
     emit currentRowChanged(m_current);
+}
+
+void TRowSet::readPage(bool inReset)
+{
+    QString sql = m_sql;
+    if (m_paged) {
+        // The rows after the last one read: SQLite takes the outer condition into the
+        // statement and walks its index from there, however far down the list it is.
+        const int idCol = FieldIndex(QStringLiteral("id"));
+        if (m_rowCount > 0 && idCol < 0)
+            throw EDatabaseError("a paged statement without id");
+        sql = m_rowCount == 0 ? m_sql + QStringLiteral(" limit %1").arg(PageRows)
+                              : QStringLiteral("select * from (") + m_sql + QStringLiteral(") where id < ")
+                + Statements::CheckedId(cell(m_rowCount - 1, idCol)) + QStringLiteral(" order by id desc limit ")
+                + QString::number(PageRows);
+    }
+    QSqlQuery q(QSqlDatabase::database(m_conn.connectionName(), false));
+    q.setForwardOnly(true);
+    if (!q.exec(sql))
+        throw errorOf(q.lastError());
+    if (m_fields.isEmpty()) {
+        const QSqlRecord rec = q.record();
+        for (int i = 0; i < rec.count(); ++i)
+            m_fields << rec.fieldName(i);
+    }
+    const int cols = int(m_fields.size());
+    QVector<QString> cells;
+    int rows = 0;
+    while (q.next()) {
+        for (int i = 0; i < cols; ++i)
+            cells.push_back(q.value(i).toString());
+        ++rows;
+    }
+    m_more = m_paged && rows == PageRows;
+    if (rows == 0)
+        return;
+    const QScopedValueRollback quiet(m_signalling, true);
+    if (!inReset)
+        beginInsertRows({}, m_rowCount, m_rowCount + rows - 1);
+    m_cells.append(std::move(cells));
+    m_rowCount += rows;
+    if (!inReset)
+        endInsertRows();
+}
+
+bool TRowSet::canFetchMore(const QModelIndex &parent) const
+{
+    return !parent.isValid() && m_active && m_more;
+}
+
+void TRowSet::fetchMore(const QModelIndex &parent)
+{
+    // Asked from a slot of this row set's own reset or insertion (a checker, a proxy):
+    // the rows come at the next asking, once the change is over.
+    if (m_signalling || !canFetchMore(parent) || !m_conn.Connected())
+        return;
+    try {
+        readPage(false);
+    } catch (const EDatabaseError &) {
+        m_more = false; // the rows read stay; the next reopen tries again
+    }
+}
+
+void TRowSet::FetchUpTo(int row)
+{
+    while (m_active && m_more && row >= m_rowCount) {
+        const int had = m_rowCount;
+        readPage(false);
+        if (m_rowCount == had)
+            break;
+    }
+}
+
+void TRowSet::Reopen()
+{
+    const int had = m_rowCount;
+    Close();
+    Open();
+    // The user's place in a long list stays where it was.
+    FetchUpTo(had - 1);
 }
 
 void TRowSet::SetCurrentRow(int row)
@@ -245,6 +340,7 @@ void TRowSet::DeleteCurrent()
     del.SetSQL(Statements::DeleteTask(FieldAsString(row, QStringLiteral("id"))));
     del.ExecSQL();
     Open();
+    FetchUpTo(row);
     SetCurrentRow(qMin(row, RecordCount() - 1));
 }
 

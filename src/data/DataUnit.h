@@ -29,6 +29,8 @@ public:
     bool Connected() const { return m_connected; }
     QString connectionName() const { return m_name; }
 
+    // The id of the last row this connection inserted (0 when none).
+    qint64 LastInsertId() const;
     // Runs fn inside one transaction: all of it lands or none. Rethrows fn's error.
     void InTransaction(const std::function<void()> &fn);
 
@@ -66,8 +68,11 @@ private:
     bool m_emptyAtOpen = true;
 };
 
-// A row set behind a task tab: all rows of its statement held in memory, a current row,
-// delete-current and refresh. It is the table model its grid shows.
+// A row set behind a task tab: the rows of its statement read as they are shown, a current
+// row, delete-current and refresh. It is the table model its grid shows. A statement in
+// newest-first order ("... order by id desc") is read a page at a time, each page a query of
+// its own continuing below the last id read (so no statement stays open between pages and
+// a year of tasks costs what the grid shows); any other statement is read whole.
 class TRowSet : public QAbstractTableModel {
     Q_OBJECT
 public:
@@ -76,10 +81,15 @@ public:
     void SetSQL(const QString &text) { m_sql = text; }
     QString SQL() const { return m_sql; }
     void Open(); // throws EDatabaseError; leaves the row set closed on failure
-    void Reopen() { Close(); Open(); } // same statement, keeps the tab's filter
+    // Same statement, keeps the tab's filter; reads again as many rows as were read.
+    void Reopen();
     bool Active() const { return m_active; }
     bool IsEmpty() const { return m_rowCount == 0; }
-    int RecordCount() const { return m_rowCount; }
+    int RecordCount() const { return m_rowCount; } // the rows read so far
+    // Rows read per page of a newest-first statement.
+    static constexpr int PageRows = 256;
+    // Reads on until row is read or the statement has no more; throws EDatabaseError.
+    void FetchUpTo(int row);
     int CurrentRow() const { return m_current; }
     void SetCurrentRow(int row);
     int FieldIndex(const QString &name) const;
@@ -93,6 +103,8 @@ public:
     int columnCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    bool canFetchMore(const QModelIndex &parent) const override;
+    void fetchMore(const QModelIndex &parent) override; // a failure leaves the rows read
 
 signals:
     void currentRowChanged(int row);
@@ -106,6 +118,12 @@ private:
     const QString &cell(int row, int col) const { return m_cells[qsizetype(row) * m_fields.size() + col]; }
     int m_current = -1;
     bool m_active = false;
+    bool m_paged = false; // newest-first: read a page at a time
+    bool m_more = false;  // a paged statement may have rows after the last read
+    bool m_signalling = false; // inside its own reset or insert signals: no fetching from there
+    // Reads the next page (the first when none is read); rows are announced as inserted
+    // unless inReset. Throws EDatabaseError.
+    void readPage(bool inReset);
 };
 
 class TDataModule1 {

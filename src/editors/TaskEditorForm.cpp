@@ -415,13 +415,21 @@ void TTaskEditorForm::Button1Click()
         return;
     }
     TaskEditor::SaveHooks hooks;
-    hooks.AddMaingrid = [this] {
-        if (m_ctx.activeList)
+    const TaskEditor::EditorInput in = input();
+    QString written; // the task this save wrote: only its row of the home list is read again
+    hooks.AddMaingrid = [this, &in, &written] {
+        if (!m_ctx.activeList)
+            return;
+        if (written.isEmpty())
+            written = TaskEditor::IsNewTask(m_kind, in.windowTitle) ? QString::number(m_ctx.data->ADOConnection1.LastInsertId()) : in.id;
+        if (written.toLongLong() > 0)
+            m_ctx.activeList->RefreshTask(*m_ctx.data, written);
+        else
             m_ctx.activeList->AddMaingrid(*m_ctx.data);
     };
     hooks.ReloadTab = [this] { reloadTab(); };
     const QDateTime now = m_ctx.clock ? m_ctx.clock->now() : QDateTime::currentDateTime();
-    const TaskEditor::SaveResult r = TaskEditor::Save(*m_ctx.data, m_kind, input(), now, hooks);
+    const TaskEditor::SaveResult r = TaskEditor::Save(*m_ctx.data, m_kind, in, now, hooks);
     if (r.saved()) {
         accept();
         return;

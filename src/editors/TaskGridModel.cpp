@@ -16,6 +16,14 @@ TTaskGridModel::TTaskGridModel(TRowSet &rowSet, QVector<TaskGridColumn> columns,
         rowSetReset();
         endResetModel();
     });
+    connect(&m_rs, &QAbstractItemModel::rowsAboutToBeInserted, this,
+            [this](const QModelIndex &, int first, int last) { beginInsertRows({}, first, last); });
+    connect(&m_rs, &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex &, int first, int last) {
+        if (m_textColumn >= 0)
+            for (int r = first; r <= last; ++r)
+                m_texts.insert(r, QString());
+        endInsertRows();
+    });
     rowSetReset();
 }
 
@@ -84,6 +92,17 @@ QVariant TTaskGridModel::data(const QModelIndex &index, int role) const
     if (f < 0)
         return index.column() == m_textColumn ? remainingText(index.row()) : QString();
     return DisplaySafeText(m_rs.data(m_rs.index(index.row(), f), Qt::DisplayRole).toString());
+}
+
+bool TTaskGridModel::canFetchMore(const QModelIndex &parent) const
+{
+    return !parent.isValid() && m_rs.canFetchMore({});
+}
+
+void TTaskGridModel::fetchMore(const QModelIndex &parent)
+{
+    if (!parent.isValid())
+        m_rs.fetchMore({});
 }
 
 QVariant TTaskGridModel::headerData(int section, Qt::Orientation orientation, int role) const

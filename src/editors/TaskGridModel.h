@@ -1,7 +1,8 @@
 #pragma once
 // What a task tab's grid shows of its row set: the chosen fields under their headers,
 // plus, for the countdown grid, a column of its own that the countdown ticker writes
-// row by row and that every reload of the row set empties.
+// row by row and that every reload of the row set empties. Rows come as the row set reads
+// them, page by page while the grid scrolls down.
 #include <QAbstractTableModel>
 #include <QString>
 #include <QStringList>
@@ -38,6 +39,8 @@ public:
     int columnCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    bool canFetchMore(const QModelIndex &parent) const override;
+    void fetchMore(const QModelIndex &parent) override;
 
 private:
     void rowSetReset();

@@ -1,4 +1,5 @@
 #include "mainwindow/MainUnit.h"
+#include "mainwindow/TaskTab.h"
 #include "platform/Log.h"
 
 #include "data/DataUnit.h"
@@ -177,6 +178,7 @@ void TMainForm::buildHomeTab()
     MainStringGrid->verticalHeader()->setDefaultSectionSize(22);
     MainStringGrid->setColumnWidth(0, 240);
     MainStringGrid->setColumnWidth(1, 168);
+    FitDueColumn(MainStringGrid, TActiveTaskList::ColTaskTime, {{TActiveTaskList::ColLabel, 0}});
     // Columns 2..9 carry what the due check reads; they are never shown.
     for (int c = 2; c < TActiveTaskList::ColumnCount; ++c)
         MainStringGrid->setColumnHidden(c, true);

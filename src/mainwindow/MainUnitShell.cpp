@@ -15,6 +15,8 @@
 #include "platform/desktop/WindowActivation.h"
 #include "scheduler/ActiveTaskList.h"
 #include "scheduler/Countdown.h"
+#include "data/TaskVocabulary.h"
+#include "mainwindow/TaskTab.h"
 #include "scheduler/StatusTicker.h"
 #include "settings/SystemsetUnit.h"
 
@@ -267,7 +269,10 @@ void TMainForm::TimeroutTimerTimer()
 {
     if (!m_ctx.clock || !m_ctx.data)
         return;
-    const auto texts = Countdown::CountdownTexts(m_ctx.data->ADOTime, m_ctx.clock->now());
+    // Only the rows in view: the column costs the same with 20 countdowns or 20,000;
+    // rows scrolled into view are written at once (see buildTaskTabs).
+    const auto [first, last] = tab(Vocab::TabCountdown)->rowsInView();
+    const auto texts = Countdown::CountdownTexts(m_ctx.data->ADOTime, m_ctx.clock->now(), first, last);
     for (const Countdown::TRemainingText &t : texts)
         SetRemainingText(t.row, t.text);
 }

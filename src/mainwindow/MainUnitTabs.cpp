@@ -13,6 +13,7 @@
 #include <QGroupBox>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTableView>
 #include <exception>
 
@@ -48,6 +49,11 @@ void TMainForm::buildTaskTabs()
             }
         });
     }
+    // Rows scrolled into the countdown grid's view get their time left at once, not at the next tick.
+    connect(m_tabs[Vocab::TabCountdown]->grid()->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] {
+        if (countdownShown())
+            TimeroutTimerTimer();
+    });
     OpenButton = new QPushButton(QStringLiteral("桌面悬浮"), sTabSheet2);
     OpenButton->setObjectName(QStringLiteral("OpenButton"));
     OpenButton->setGeometry(304, 6, 80, 24);

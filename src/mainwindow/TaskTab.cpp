@@ -14,6 +14,7 @@
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QPushButton>
+#include <QStyle>
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <exception>
@@ -122,6 +123,37 @@ void ShowOverdue(QTableView *grid, TOverdueProxy *look, const QDateTime &now)
         grid->setItemDelegateForColumn(look->dueColumn(), new TOverdueDueDelegate(grid));
 }
 
+int ColumnWidthFor(const QTableView *grid, const QString &text)
+{
+    // the delegate's text margins on both sides, the grid line, and a little air
+    const int margin = grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grid) + 1;
+    return grid->fontMetrics().horizontalAdvance(text) + 2 * margin + 6;
+}
+
+int FitDueColumn(QTableView *grid, int dueColumn, const QVector<TColumnNeed> &give)
+{
+    // The widest due text there is: a one-shot date and time with the overdue mark
+    // (recurring texts are shorter and never marked); digits at their widest.
+    QChar widest = u'0';
+    for (char16_t d = u'0'; d <= u'9'; ++d)
+        if (grid->fontMetrics().horizontalAdvance(QChar(d)) > grid->fontMetrics().horizontalAdvance(widest))
+            widest = QChar(d);
+    QString sample = QStringLiteral("0000-00-00 00:00:00");
+    sample.replace(u'0', widest);
+    const int need = ColumnWidthFor(grid, sample + Overdue::Mark);
+    int lack = need - grid->columnWidth(dueColumn);
+    for (const TColumnNeed &g : give) {
+        if (lack <= 0)
+            break;
+        const int w = grid->columnWidth(g.column);
+        const int take = qBound(0, w - qMax(40, g.need), lack);
+        grid->setColumnWidth(g.column, w - take);
+        lack -= take;
+    }
+    grid->setColumnWidth(dueColumn, grid->columnWidth(dueColumn) + qMax(0, need - grid->columnWidth(dueColumn)));
+    return grid->columnWidth(dueColumn);
+}
+
 void OnGridEnter(QTableView *grid, std::function<void(const QModelIndex &)> onEnter)
 {
     new EnterKeyFilter(grid, std::move(onEnter));
@@ -187,6 +219,19 @@ void TTaskTab::build()
         m_grid->setColumnWidth(c, m_model->columns()[c].width);
         m_grid->setColumnHidden(c, !m_model->columns()[c].visible);
     }
+    // The due time is read whole: its column takes what it needs from the title (and the
+    // countdown's time left, which needs less than it has).
+    if (dueColumn >= 0) {
+        QVector<TColumnNeed> give{{0, 0}};
+        if (m_model->textColumn() >= 0)
+            give.prepend({m_model->textColumn(), qMax(ColumnWidthFor(m_grid, QStringLiteral("999天23:59:59")),
+                                                      ColumnWidthFor(m_grid, m_model->columns()[m_model->textColumn()].header))});
+        // the calendar word last, down to what its header needs
+        for (int c = 0; c < m_model->columns().size(); ++c)
+            if (m_model->columns()[c].field == QLatin1String("tasktimetype"))
+                give.append({c, ColumnWidthFor(m_grid, m_model->columns()[c].header)});
+        FitDueColumn(m_grid, dueColumn, give);
+    }
 
     TRowSet *rs = m_rows;
     QTableView *grid = m_grid;
@@ -249,6 +294,16 @@ void TTaskTab::updateButtons()
     const bool selected = selectedRow() >= 0;
     m_edit->setEnabled(selected);
     m_del->setEnabled(selected);
+}
+
+std::pair<int, int> TTaskTab::rowsInView() const
+{
+    const int n = m_grid->model()->rowCount();
+    if (n == 0)
+        return {0, -1};
+    const int first = qMax(0, m_grid->rowAt(0));
+    const int last = m_grid->rowAt(m_grid->viewport()->height() - 1);
+    return {first, last < 0 ? n - 1 : last};
 }
 
 int TTaskTab::selectedRow() const

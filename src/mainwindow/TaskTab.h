@@ -9,7 +9,9 @@
 #include <QDateTime>
 #include <QModelIndex>
 #include <QObject>
+#include <QVector>
 #include <functional>
+#include <utility>
 
 class QComboBox;
 class QPushButton;
@@ -55,6 +57,8 @@ public:
     void Reload();
     // The kind's selected row (its row set's current row), or -1 when none is selected.
     int selectedRow() const;
+    // The first and last row the grid shows (first > last when none).
+    std::pair<int, int> rowsInView() const;
 
 signals:
     // A task was deleted here: the home list follows.
@@ -82,5 +86,15 @@ private:
 // Shows a grid's rows through an overdue look (muted red for overdue rows, the due time
 // shortened before its mark); the look is told the time by the main window's tick.
 void ShowOverdue(QTableView *grid, TOverdueProxy *look, const QDateTime &now);
+// Widens a grid's due-time column to its widest text (a one-shot time with the overdue mark),
+// taking the room from the columns in give, each down to its own need (0: as narrow as
+// 40 pixels); returns the column's width.
+struct TColumnNeed {
+    int column;
+    int need;
+};
+int FitDueColumn(QTableView *grid, int dueColumn, const QVector<TColumnNeed> &give);
+// The width a column needs for text in grid's font, with the cell's margins.
+int ColumnWidthFor(const QTableView *grid, const QString &text);
 // Enter or Return on a grid does what a double-click on its current row does.
 void OnGridEnter(QTableView *grid, std::function<void(const QModelIndex &)> onEnter);

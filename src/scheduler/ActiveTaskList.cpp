@@ -9,6 +9,8 @@
 #include <QSet>
 
 #include <algorithm>
+#include <functional>
+#include <optional>
 #include <limits>
 
 namespace {
@@ -22,6 +24,55 @@ int digits(QStringView s)
         v = v * 10 + (c.unicode() - u'0');
     }
     return v;
+}
+
+// The few texts most rows repeat (kind, recurrence, calendar, show mode) are kept once per
+// column and shared by every row that holds them: a year of tasks costs a block per text less.
+struct Shared {
+    QString seen[8];
+    int count = 0;
+    QString operator()(QString text)
+    {
+        for (int i = 0; i < count; ++i)
+            if (seen[i] == text)
+                return seen[i];
+        if (count < 8 && text.size() <= 4)
+            seen[count++] = text;
+        return text;
+    }
+};
+
+// The columns a row is read from, by position in the statement's result.
+struct FieldIx {
+    int i[10];
+    Shared kind, repeat, calendar, showMode;
+};
+FieldIx fieldsOf(TQuery &q)
+{
+    static const char *names[] = {"tasktype", "taskname", "tasktime", "xhtype", "taskmemo",
+                                  "tasktemptime", "id", "tasktimetype", "taskdate", "Exetype"};
+    FieldIx ix;
+    for (int i = 0; i < 10; ++i)
+        ix.i[i] = q.FieldIndex(QString::fromLatin1(names[i]));
+    return ix;
+}
+
+TActiveTaskList::Row readRow(TQuery &q, FieldIx &f)
+{
+    const int *ix = f.i;
+    TActiveTaskList::Row r;
+    const QString kind = f.kind(q.FieldAsString(ix[0]));
+    r[TActiveTaskList::ColLabel] = Vocab::TaskLabel(kind, q.FieldAsString(ix[1]));
+    r[TActiveTaskList::ColTaskTime] = q.FieldAsString(ix[2]);
+    r[TActiveTaskList::ColRepeat] = f.repeat(q.FieldAsString(ix[3]));
+    r[TActiveTaskList::ColMemo] = q.FieldAsString(ix[4]);
+    r[TActiveTaskList::ColTimeText] = q.FieldAsString(ix[5]);
+    r[TActiveTaskList::ColId] = q.FieldAsString(ix[6]);
+    r[TActiveTaskList::ColKind] = kind;
+    r[TActiveTaskList::ColCalendar] = f.calendar(q.FieldAsString(ix[7]));
+    r[TActiveTaskList::ColDate] = q.FieldAsString(ix[8]);
+    r[TActiveTaskList::ColShowMode] = f.showMode(q.FieldAsString(ix[9]));
+    return r;
 }
 } // namespace
 
@@ -75,6 +126,7 @@ void TActiveTaskList::AddMaingrid(TDataModule1 &dm)
     beginResetModel();
     m_rows.clear();
     m_keys.clear();
+    m_ids.clear();
     struct Reset {
         TActiveTaskList *self;
         ~Reset()
@@ -108,29 +160,99 @@ void TActiveTaskList::AddMaingrid(TDataModule1 &dm)
     q.Open();
     if (q.IsEmpty())
         return;
-    static const char *names[] = {"tasktype", "taskname", "tasktime", "xhtype", "taskmemo",
-                                  "tasktemptime", "id", "tasktimetype", "taskdate", "Exetype"};
-    int ix[10];
-    for (int i = 0; i < 10; ++i)
-        ix[i] = q.FieldIndex(QString::fromLatin1(names[i]));
+    FieldIx ix = fieldsOf(q);
     for (; !q.Eof(); q.Next()) {
-        Row r;
         const QString kind = q.FieldAsString(ix[0]);
         if ((kind == Vocab::KindProgram || kind == Vocab::KindShutdown) && elsewhere.contains(q.FieldAsString(ix[6])))
             continue;
-        r[ColLabel] = Vocab::TaskLabel(kind, q.FieldAsString(ix[1]));
-        r[ColTaskTime] = q.FieldAsString(ix[2]);
-        r[ColRepeat] = q.FieldAsString(ix[3]);
-        r[ColMemo] = q.FieldAsString(ix[4]);
-        r[ColTimeText] = q.FieldAsString(ix[5]);
-        r[ColId] = q.FieldAsString(ix[6]);
-        r[ColKind] = kind;
-        r[ColCalendar] = q.FieldAsString(ix[7]);
-        r[ColDate] = q.FieldAsString(ix[8]);
-        r[ColShowMode] = q.FieldAsString(ix[9]);
+        Row r = readRow(q, ix);
         m_keys.push_back(TDueKey::of(r[ColRepeat], r[ColCalendar], r[ColDate], r[ColTimeText]));
+        m_ids.push_back(r[ColId].toLongLong());
         m_rows.push_back(std::move(r));
     }
+}
+
+void TActiveTaskList::RefreshTask(TDataModule1 &dm, const QString &id)
+{
+    const qint64 key = Statements::CheckedId(id).toLongLong();
+    TQuery &q = dm.ADO2;
+    q.Close();
+    q.SetSQL(Statements::SelectTask(id));
+    q.Open();
+    std::optional<Row> fresh;
+    if (!q.IsEmpty() && q.FieldAsString(QStringLiteral("stype")) == Vocab::StateActive) {
+        FieldIx ix = fieldsOf(q);
+        fresh = readRow(q, ix);
+    }
+    q.Close();
+    if (fresh && ((*fresh)[ColKind] == Vocab::KindProgram || (*fresh)[ColKind] == Vocab::KindShutdown)) {
+        // made on another machine (it came through the sync): runs only there
+        TQuery e(dm.ADOConnection1);
+        e.SetSQL(QStringLiteral("select count(*) as n from sqlite_master where type='table' and name='TaskElsewhere'"));
+        e.Open();
+        if (e.FieldAsInteger(QStringLiteral("n")) > 0) {
+            e.Close();
+            e.SetSQL(QStringLiteral("select count(*) as n from TaskElsewhere where taskid=") + QString::number(key));
+            e.Open();
+            if (e.FieldAsInteger(QStringLiteral("n")) > 0)
+                fresh.reset();
+        }
+    }
+
+    const int at = indexOfId(QString::number(key));
+    if (at < 0 && !fresh)
+        return; // neither listed nor active: nothing to show
+    const auto remove = [&] {
+        m_rows.remove(at);
+        m_keys.remove(at);
+        m_ids.remove(at);
+    };
+    const auto insert = [&](int pos) {
+        m_keys.insert(pos, TDueKey::of((*fresh)[ColRepeat], (*fresh)[ColCalendar], (*fresh)[ColDate],
+                                       (*fresh)[ColTimeText]));
+        m_ids.insert(pos, key);
+        m_rows.insert(pos, std::move(*fresh));
+    };
+    const auto placeOf = [&] {
+        return int(std::lower_bound(m_ids.cbegin(), m_ids.cend(), key, std::greater<qint64>()) - m_ids.cbegin());
+    };
+    if (m_rows.size() - (at >= 0 ? 1 : 0) == 0) {
+        // The grid keeps a blank row while the list is empty: going to or from it is a reset.
+        beginResetModel();
+        if (at >= 0)
+            remove();
+        if (fresh)
+            insert(placeOf());
+        indexSeconds();
+        endResetModel();
+    } else {
+        // Replaced as taken out and put back: the lists over this one recompute the row.
+        if (at >= 0) {
+            beginRemoveRows({}, at, at);
+            remove();
+            endRemoveRows();
+        }
+        if (fresh) {
+            const int pos = placeOf();
+            beginInsertRows({}, pos, pos);
+            insert(pos);
+            endInsertRows();
+        }
+        indexSeconds();
+    }
+    emit reloaded(ActiveTaskCount());
+}
+
+int TActiveTaskList::indexOfId(const QString &id) const
+{
+    bool ok = false;
+    const qint64 key = id.toLongLong(&ok);
+    if (!ok)
+        return -1;
+    const auto it = std::lower_bound(m_ids.cbegin(), m_ids.cend(), key, std::greater<qint64>());
+    return it != m_ids.cend() && *it == key && m_rows[int(it - m_ids.cbegin())][ColId] == id
+        ? int(it - m_ids.cbegin())
+        : -1;
 }
 
 void TActiveTaskList::indexSeconds()
@@ -178,14 +300,12 @@ void TActiveTaskList::FinishTask(TDataModule1 &dm, const QString &id)
     TQuery &q = dm.ADO2;
     q.Close();
     q.SetSQL(QString());
-    int kindIndex = -1;
-    for (const Row &r : std::as_const(m_rows))
-        if (r[ColId] == id)
-            kindIndex = Vocab::indexForKindWord(r[ColKind]);
+    const int at = indexOfId(id);
+    const int kindIndex = at < 0 ? -1 : Vocab::indexForKindWord(m_rows[at][ColKind]);
     try {
         q.SetSQL(Statements::FinishTask(id));
         q.ExecSQL();
-        AddMaingrid(dm);
+        RefreshTask(dm, id);
         emit taskFinished(kindIndex);
     } catch (const EDatabaseError &e) {
         // finishing is best effort: the task simply stays listed
@@ -196,10 +316,7 @@ void TActiveTaskList::FinishTask(TDataModule1 &dm, const QString &id)
 
 bool TActiveTaskList::containsId(const QString &id) const
 {
-    for (const Row &r : m_rows)
-        if (r[ColId] == id)
-            return true;
-    return false;
+    return indexOfId(id) >= 0;
 }
 
 int TActiveTaskList::rowCount(const QModelIndex &parent) const

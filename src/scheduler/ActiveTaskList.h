@@ -1,7 +1,7 @@
 #pragma once
-// The in-memory list of every active task, rebuilt whole from the table on each
-// reload and never patched. The due check scans it; the home tab's grid shows
-// its first two columns.
+// The in-memory list of every active task, newest first: rebuilt whole from the table at
+// start-up, and patched one task at a time after a save or a finishing. The due check
+// scans it; the home tab's grid shows its first two columns.
 #include <QAbstractTableModel>
 #include <QString>
 #include <QVector>
@@ -52,6 +52,12 @@ public:
     // Marks the task finished and reloads; taskFinished tells the kind's tab.
     // Every failure is swallowed.
     void FinishTask(TDataModule1 &dm, const QString &id);
+    // Reads one task again after it was written: its row is replaced, added (in its place
+    // by id) or dropped when no longer active; the other rows are left as they are.
+    // Throws EDatabaseError, leaving the list as it was.
+    void RefreshTask(TDataModule1 &dm, const QString &id);
+    // The row of a task id, or -1 (a search by key: the rows stay in id order).
+    int indexOfId(const QString &id) const;
 
     int ActiveTaskCount() const { return int(m_rows.size()); }
     const Row &row(int i) const { return m_rows[i]; }
@@ -80,6 +86,7 @@ signals:
 private:
     QVector<Row> m_rows;
     QVector<TDueKey> m_keys;
+    QVector<qint64> m_ids; // per row, descending
     void indexSeconds();
     // (slot, row) sorted; slot is the second of the day, or HourSlot + the second of
     // the hour for hourly rows.

@@ -4,6 +4,8 @@
 #include "data/DataUnit.h"
 #include "data/TaskVocabulary.h"
 
+#include <algorithm>
+
 namespace Countdown {
 
 namespace {
@@ -140,15 +142,25 @@ std::optional<QString> CountdownText(const TCountdownRow &row, const QDateTime &
 
 QVector<TRemainingText> CountdownTexts(const TRowSet &rows, const QDateTime &now)
 {
+    return CountdownTexts(rows, now, 0, rows.RecordCount() - 1);
+}
+
+QVector<TRemainingText> CountdownTexts(const TRowSet &rows, const QDateTime &now, int first, int last)
+{
     QVector<TRemainingText> out;
-    const int n = rows.RecordCount();
-    out.reserve(n);
+    first = std::max(first, 0);
+    last = std::min(last, rows.RecordCount() - 1);
+    if (first > last)
+        return out;
+    out.reserve(last - first + 1);
+    const int time = rows.FieldIndex(QStringLiteral("tasktime")), calendar = rows.FieldIndex(QStringLiteral("tasktimetype")),
+              code = rows.FieldIndex(QStringLiteral("xhtype")), clock = rows.FieldIndex(QStringLiteral("tasktemptime"));
+    const auto field = [&rows](int r, int f) {
+        return f < 0 ? QString() : rows.data(rows.index(r, f), Qt::DisplayRole).toString();
+    };
     TTick tick(now);
-    for (int r = 0; r < n; ++r) {
-        const TCountdownRow row{rows.FieldAsString(r, QStringLiteral("tasktime")),
-                                rows.FieldAsString(r, QStringLiteral("tasktimetype")),
-                                rows.FieldAsString(r, QStringLiteral("xhtype")),
-                                rows.FieldAsString(r, QStringLiteral("tasktemptime"))};
+    for (int r = first; r <= last; ++r) {
+        const TCountdownRow row{field(r, time), field(r, calendar), field(r, code), field(r, clock)};
         if (auto text = countdownText(row, tick))
             out.push_back({r, *text});
     }

@@ -36,5 +36,7 @@ struct TRemainingText {
 // The texts for every row of the countdown row set at now, in row order. A row that
 // cannot be read is left out alone; the rows after it are still computed.
 QVector<TRemainingText> CountdownTexts(const TRowSet &rows, const QDateTime &now);
+// The same for rows first..last only (those in view), clamped to the rows read.
+QVector<TRemainingText> CountdownTexts(const TRowSet &rows, const QDateTime &now, int first, int last);
 
 } // namespace Countdown

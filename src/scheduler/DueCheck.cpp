@@ -150,16 +150,10 @@ void TDueCheck::act(const Pending &p)
     // An earlier alert's answer may have finished, changed or deleted this task:
     // act on the row as the list holds it now, and only if it is still due.
     const QString &id = p.row[TActiveTaskList::ColId];
-    const Row *current = nullptr;
-    const QVector<Row> &rows = m_list.rows();
-    for (int i = 0; i < rows.size(); ++i)
-        if (rows[i][TActiveTaskList::ColId] == id) {
-            if (IsDue(m_list.dueKeys()[i], p.second))
-                current = &rows[i];
-            break;
-        }
-    if (!current)
+    const int at = m_list.indexOfId(id);
+    if (at < 0 || !IsDue(m_list.dueKeys()[at], p.second))
         return;
+    const Row *current = &m_list.row(at);
     const Row row = *current; // the list may be reloaded under the action
 
     const QString &kind = row[TActiveTaskList::ColKind];

@@ -174,3 +174,57 @@ TEST(DataUnit, LockedDatabaseFailsQuicklyAndTransactionsRollBack)
                  EDatabaseError);
     EXPECT_EQ(db.field(Statements::SelectTask(QString::number(id)), "stype"), QStringLiteral("0"));
 }
+
+// A tab's newest-first list is read a page at a time as the grid asks for more: every row
+// once, in order, whatever the gaps between ids; a reload and a delete keep the user's
+// place; a statement in another order is read whole.
+TEST(DataUnit, TabRowSetReadsPagesAsTheyAreShown)
+{
+    ModuleDb db;
+    const int n = 2 * TRowSet::PageRows + 37;
+    InsertTestTasks(db.dm, n + 40, [](int i) {
+        TestTask t;
+        t.title = QString::number(i);
+        if (i % 13 == 0)
+            t.stype = QStringLiteral("1"); // finished ones in between: gaps in the ids listed
+        return t;
+    });
+    const int active = db.field(QStringLiteral("select count(*) as n from Task where stype='0'"), "n").toInt();
+    ASSERT_GT(active, 2 * TRowSet::PageRows);
+
+    TRowSet &rs = db.dm.ADOClock;
+    ModelCheck check(&rs);
+    rs.SetSQL(Statements::TabList(0, Vocab::TabAlarm));
+    rs.Open();
+    EXPECT_EQ(rs.RecordCount(), TRowSet::PageRows);
+    int pages = 1;
+    while (rs.canFetchMore({})) {
+        rs.fetchMore({});
+        ++pages;
+    }
+    EXPECT_EQ(pages, 3);
+    ASSERT_EQ(rs.RecordCount(), active);
+    for (int r = 1; r < rs.RecordCount(); ++r)
+        ASSERT_GT(rs.FieldAsString(r - 1, QStringLiteral("id")).toLongLong(),
+                  rs.FieldAsString(r, QStringLiteral("id")).toLongLong()) << r;
+
+    // deleting a row far down keeps the rows read and the place
+    const int row = TRowSet::PageRows + 5;
+    const QString below = rs.FieldAsString(row + 1, QStringLiteral("id"));
+    rs.SetCurrentRow(row);
+    rs.DeleteCurrent();
+    EXPECT_EQ(rs.CurrentRow(), row);
+    EXPECT_EQ(rs.FieldAsString(QStringLiteral("id")), below);
+    EXPECT_GT(rs.RecordCount(), row);
+    EXPECT_LT(rs.RecordCount(), active - 1); // not the whole list
+    const int read = rs.RecordCount();
+    rs.Reopen();
+    EXPECT_EQ(rs.RecordCount(), read);
+
+    // another order: all at once, nothing more to fetch
+    rs.Close();
+    rs.SetSQL(QStringLiteral("Select * from task where stype='0' order by taskname"));
+    rs.Open();
+    EXPECT_EQ(rs.RecordCount(), active - 1);
+    EXPECT_FALSE(rs.canFetchMore({}));
+}

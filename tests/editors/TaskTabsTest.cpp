@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProxyStyle>
+#include <QStyle>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableView>
@@ -127,11 +128,16 @@ TEST(TaskTabs, EachTabHasItsFilterGridAndButtons)
             ? QList<Col>{{u"任务名称", 116}, {u"到期时间", 115}, {u"时间类型", 62}, {u"剩余时间", 119}}
             : QList<Col>{{u"任务名称", 188}, {u"到期时间", 154}, {u"时间类型", 68}};
         ASSERT_EQ(grid->model()->columnCount(), n.kind == Vocab::TabCountdown ? 8 : 3);
+        // The due time takes the room it needs from the title (and the time left, then
+        // the calendar word): together they fill what they always filled.
+        int widths = 0, fitted = 0;
         for (int c = 0; c < cols.size(); ++c) {
             EXPECT_EQ(grid->model()->headerData(c, Qt::Horizontal).toString(), S(cols[c].header));
-            EXPECT_EQ(grid->columnWidth(c), cols[c].width);
             EXPECT_FALSE(grid->isColumnHidden(c));
+            widths += cols[c].width;
+            fitted += grid->columnWidth(c);
         }
+        EXPECT_EQ(fitted, widths);
         for (int c = int(cols.size()); c < grid->model()->columnCount(); ++c)
             EXPECT_TRUE(grid->isColumnHidden(c));
         // Right of x 433 and below y 233 the web panels live.
@@ -145,6 +151,58 @@ TEST(TaskTabs, EachTabHasItsFilterGridAndButtons)
     EXPECT_EQ(t.button("OpenButton")->parentWidget(), t.find<QWidget>("sTabSheet2"));
     EXPECT_EQ(t.form->tab(4)->grid(), t.find<QTableView>("TimeStringGrid"));
     EXPECT_EQ(t.form->tab(4)->model()->textColumn(), 3);
+}
+
+// Every list shows an overdue one-shot task's due time whole, mark included, and its
+// columns still fit the grid (also run at QT_SCALE_FACTOR=2, see CMakeLists.txt).
+TEST(TaskTabs, DueTimesAreReadInFull)
+{
+    Tabs t;
+    t.seed = [&] {
+        for (const TabNames &n : kTabs) {
+            TestTask once; // fell due the day before the test's clock
+            once.kind = Vocab::kindWordForIndex(n.kind);
+            once.title = QStringLiteral("一个相当长的任务名称，长得放不下");
+            once.date = QStringLiteral("2026-12-10");
+            once.time = QStringLiteral("10:55:58");
+            once.tasktime = QStringLiteral("2026-12-10 10:55:58");
+            InsertTestTask(t.app.dm, once);
+            TestTask yearly = once;
+            yearly.xhtype = QStringLiteral("6");
+            yearly.tasktime = QStringLiteral("每年12月10日 10:55:58");
+            InsertTestTask(t.app.dm, yearly);
+        }
+    };
+    t.create();
+    t.form->show();
+    const char *grids[] = {"MainStringGrid", "TodayStringGrid", "ClockStringGrid", "ExeStringGrid",
+                           "OffStringGrid", "TimeStringGrid"};
+    for (const char *name : grids) {
+        SCOPED_TRACE(name);
+        auto *grid = t.find<QTableView>(name);
+        ASSERT_TRUE(grid);
+        QAbstractItemModel *m = grid->model();
+        int due = -1;
+        for (int c = 0; c < m->columnCount(); ++c)
+            if (m->headerData(c, Qt::Horizontal).toString().trimmed() == S(u"到期时间"))
+                due = c;
+        ASSERT_GE(due, 0);
+        ASSERT_GE(m->rowCount(), 2);
+        // what the view leaves for text: the cell less the style's text margin on each side
+        const int margin = grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grid) + 1;
+        int marked = 0;
+        for (int r = 0; r < m->rowCount(); ++r) {
+            const QString text = m->index(r, due).data().toString();
+            marked += text.endsWith(S(u"（已过期）"));
+            EXPECT_LE(grid->fontMetrics().horizontalAdvance(text) + 2 * margin, grid->columnWidth(due))
+                << text.toStdString();
+        }
+        EXPECT_EQ(marked, name == std::string("MainStringGrid") ? 5 : 1);
+        int widths = 0;
+        for (int c = 0; c < m->columnCount(); ++c)
+            widths += grid->isColumnHidden(c) ? 0 : grid->columnWidth(c);
+        EXPECT_LE(widths, grid->viewport()->width());
+    }
 }
 
 TEST(TaskTabs, QuickCreateButtonsOpenNewTasks)

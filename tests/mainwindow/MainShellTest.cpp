@@ -3,6 +3,7 @@
 #include "data/DataUnit.h"
 #include "editors/TaskGridModel.h"
 #include "mainwindow/MainUnit.h"
+#include "mainwindow/TaskTab.h"
 #include "scheduler/DueCheck.h"
 #include "mainwindow/SysCommand.h"
 #include "platform/Clock.h"
@@ -20,6 +21,7 @@
 #include <QPushButton>
 #include <QSystemTrayIcon>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
@@ -547,4 +549,47 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
+}
+
+// With many countdowns the column works out only the rows in view: the tick leaves the
+// rows below alone, and rows scrolled into view get their time left at once.
+TEST(MainShell, CountdownTickWorksOutOnlyTheRowsInView)
+{
+    App app;
+    {
+        TDataModule1 seed;
+        seed.ADOConnection1.setDatabaseFile(app.dir.databaseFile());
+        seed.ADOConnection1.Open();
+        InsertTestTasks(seed, 300, [](int i) {
+            TestTask t;
+            t.kind = QStringLiteral("计时");
+            t.title = QString::number(i);
+            t.xhtype = QStringLiteral("3");
+            t.time = QStringLiteral("09:00:00");
+            t.tasktime = QStringLiteral("每天 09:00:00");
+            return t;
+        });
+    }
+    TMainForm form(app.ctx);
+    app.wire(form);
+    form.show();
+    Child<QTabWidget>(form, "sPageControl1")->setCurrentWidget(Child<QWidget>(form, "sTabSheet4"));
+    QTableView *grid = form.tab(4)->grid();
+    TTaskGridModel *m = form.tab(4)->model();
+    QApplication::processEvents(); // laid out
+    app.clock.advanceSecs(1);
+    form.TimeroutTimerTimer();
+    const QString now = QStringLiteral("00:59:59");
+    const auto [first, last] = form.tab(4)->rowsInView();
+    ASSERT_EQ(first, 0);
+    ASSERT_GT(last, 2);
+    ASSERT_LT(last, 20);
+    for (int r = 0; r <= last; ++r)
+        EXPECT_EQ(m->remainingText(r), now) << r;
+    EXPECT_NE(m->remainingText(last + 1), now);
+    EXPECT_NE(m->remainingText(100), now);
+
+    grid->scrollTo(grid->model()->index(100, 0), QAbstractItemView::PositionAtTop);
+    EXPECT_EQ(form.tab(4)->rowsInView().first, 100);
+    EXPECT_EQ(m->remainingText(100), now); // at once, before the next tick
 }

@@ -161,3 +161,61 @@ TEST(ActiveTaskList, ShownColumnsLeaveOutDirectionControls)
     EXPECT_EQ(f.list.data(f.list.index(0, TActiveTaskList::ColLabel)).toString(), QString::fromUtf16(u"[闹钟]evil"));
     EXPECT_EQ(f.list.row(0)[TActiveTaskList::ColLabel], QString::fromUtf16(u"[闹钟]\u202Eevil")); // the alerts read this
 }
+
+// Reading one task again after a write leaves the list as a whole reload would make it:
+// rows, order, due keys and the index of seconds; to and from the empty list too.
+TEST(ActiveTaskList, RefreshTaskPatchesOneRowAsAReloadWould)
+{
+    Fixture f;
+    auto sql = [&](const QString &text) {
+        QSqlQuery q(QSqlDatabase::database(f.dm.ADOConnection1.connectionName()));
+        EXPECT_TRUE(q.exec(text)) << text.toStdString();
+    };
+    auto add = [&](const char *title, const char *time) {
+        TestTask t;
+        t.title = QString::fromLatin1(title);
+        t.time = QString::fromLatin1(time);
+        t.xhtype = QStringLiteral("3");
+        return QString::number(InsertTestTask(f.dm, t));
+    };
+    auto same = [&](const char *step) {
+        SCOPED_TRACE(step);
+        TActiveTaskList whole;
+        whole.AddMaingrid(f.dm);
+        ASSERT_EQ(f.list.rows(), whole.rows());
+        ASSERT_EQ(f.list.rowCount(), whole.rowCount());
+        for (int i = 0; i < whole.ActiveTaskCount(); ++i) {
+            EXPECT_EQ(f.list.dueKeys()[i].second, whole.dueKeys()[i].second);
+            EXPECT_EQ(f.list.indexOfId(whole.row(i)[TActiveTaskList::ColId]), i);
+        }
+        for (int s : {8 * 3600, 9 * 3600, 10 * 3600})
+            EXPECT_EQ(f.list.RowsAtSecond(s, s % 3600), whole.RowsAtSecond(s, s % 3600));
+    };
+    QList<int> counts;
+    QObject::connect(&f.list, &TActiveTaskList::reloaded, [&](int n) { counts << n; });
+
+    f.list.AddMaingrid(f.dm);
+    const QString a = add("a", "08:00:00");
+    f.list.RefreshTask(f.dm, a); // into the empty list
+    same("first");
+    const QString b = add("b", "09:00:00");
+    const QString c = add("c", "10:00:00");
+    f.list.RefreshTask(f.dm, c); // b not yet read: c goes in its place by id
+    f.list.RefreshTask(f.dm, b);
+    same("added");
+    sql(QStringLiteral("update Task set taskname='B', tasktemptime='08:00:00' where id=") + b);
+    f.list.RefreshTask(f.dm, b);
+    same("changed");
+    sql(QStringLiteral("update Task set stype='1' where id=") + c);
+    f.list.RefreshTask(f.dm, c);
+    same("finished");
+    sql(QStringLiteral("delete from Task where id=") + b);
+    f.list.RefreshTask(f.dm, b);
+    sql(QStringLiteral("delete from Task where id=") + a);
+    f.list.RefreshTask(f.dm, a); // out to the empty list: the blank row again
+    same("deleted");
+    EXPECT_EQ(f.list.rowCount(), 1);
+    f.list.RefreshTask(f.dm, QStringLiteral("999")); // neither listed nor in the table
+    EXPECT_EQ(counts, (QList<int>{0, 1, 2, 3, 3, 2, 1, 0}));
+    EXPECT_THROW(f.list.RefreshTask(f.dm, QStringLiteral("1 or 1=1")), EDatabaseError);
+}
