@@ -162,8 +162,8 @@ void TActiveTaskList::AddMaingrid(TDataModule1 &dm)
         return;
     FieldIx ix = fieldsOf(q);
     for (; !q.Eof(); q.Next()) {
-        const QString kind = q.FieldAsString(ix[0]);
-        if ((kind == Vocab::KindProgram || kind == Vocab::KindShutdown) && elsewhere.contains(q.FieldAsString(ix[6])))
+        const QString kind = q.FieldAsString(ix.i[0]);
+        if ((kind == Vocab::KindProgram || kind == Vocab::KindShutdown) && elsewhere.contains(q.FieldAsString(ix.i[6])))
             continue;
         Row r = readRow(q, ix);
         m_keys.push_back(TDueKey::of(r[ColRepeat], r[ColCalendar], r[ColDate], r[ColTimeText]));
