@@ -3,13 +3,15 @@
 # dpkg-dev makes and checks the Debian package (dpkg-shlibdeps), lintian checks it against policy;
 # xdg-utils lets the packaging test install it (a dependency of the package); libicu-dev and
 # python3-lunardate are the calendar tests' second sources.
+# pulseaudio and pulseaudio-utils give the reminder sound test a sound server to record.
 set -euo pipefail
 PKGS=(g++ cmake ninja-build pkg-config ccache
       qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite qt6-multimedia-dev qt6-webengine-dev
       libsodium-dev libical-dev libical3 gstreamer1.0-plugins-good gstreamer1.0-plugins-base
       libgtest-dev libgmock-dev libbenchmark-dev libgl-dev
       fonts-wqy-microhei qt6-translations-l10n xvfb xauth python3 python3-icalendar python3-dateutil dbus-daemon
-      libxcb-xtest0-dev dpkg-dev lintian xdg-utils libicu-dev python3-lunardate)
+      libxcb-xtest0-dev dpkg-dev lintian xdg-utils libicu-dev python3-lunardate
+      pulseaudio pulseaudio-utils)
 missing=()
 for p in "${PKGS[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

@@ -15,6 +15,8 @@
 #include <QCursor>
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -393,6 +395,49 @@ TEST(DesktopShell, NoBrowserOnThePathIsReportedNotIgnored)
         qunsetenv("BROWSER");
     else
         qputenv("BROWSER", browser);
+}
+
+TEST(DesktopShell, ABrowserIsJudgedByWhatTheAttemptDid)
+{
+    QTemporaryDir bin;
+    const QString marker = bin.filePath(QStringLiteral("opened"));
+    const auto script = [&](const char *name, const QByteArray &body) {
+        QFile f(bin.filePath(QString::fromLatin1(name)));
+        f.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        f.write("#!/bin/sh\n" + body + "\n");
+        f.close();
+        f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    };
+    const QByteArray writes = "echo \"$1\" > '" + marker.toUtf8() + "'";
+    struct Case {
+        const char *how;
+        QByteArray xdgOpen, sensibleBrowser;
+        bool taken;
+    } cases[] = {
+        {"both fail", "exit 3", "exit 1", false},
+        {"xdg-open fails, sensible-browser works", "exit 4", writes, true},
+        {"xdg-open works", writes, "exit 1", true},
+        {"a browser started in the foreground", writes + "; exec sleep 30", "exit 1", true},
+    };
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", bin.path().toUtf8() + ":/usr/bin:/bin");
+    DesktopShell shell;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.how);
+        QFile::remove(marker);
+        script("xdg-open", c.xdgOpen);
+        script("sensible-browser", c.sensibleBrowser);
+        QElapsedTimer t;
+        t.start();
+        EXPECT_EQ(shell.TryOpenWebAddress(QStringLiteral("https://example.invalid/a b")), c.taken);
+        EXPECT_LT(t.elapsed(), 10000);
+        if (c.taken) {
+            QFile f(marker);
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+            EXPECT_EQ(f.readAll().trimmed(), QByteArray("https://example.invalid/a%20b"));
+        }
+    }
+    qputenv("PATH", path);
 }
 
 TEST(MainShell, NoTrayIconNoHiding)

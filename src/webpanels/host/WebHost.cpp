@@ -142,6 +142,9 @@ private:
         v->setAttribute(Qt::WA_DontCreateNativeAncestors);
         v->winId();
         v->windowHandle()->setParent(foreign);
+        // A click in a page must not move the keyboard into this process: the program's
+        // window would lose Esc and Tab until clicked again.
+        v->windowHandle()->setFlag(Qt::WindowDoesNotAcceptFocus);
         connect(v, &QObject::destroyed, foreign, &QObject::deleteLater); // leaves the program's window be
         v->setGeometry(0, 0, width, height);
         v->OnNavigateComplete = [this, id] { send(TMsg::NavigateComplete, id); };
