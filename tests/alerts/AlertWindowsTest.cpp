@@ -465,13 +465,18 @@ TEST(AlertKeyboard, EscAnswersAtOnceWhateverInsideHoldsTheFocusAndTheStripGivesI
         TOffHintForm *w = d.OffHintForm();
         auto *page = new KeyEater(w->sPanel1);
         int countAfter = -1;
+        bool cancelledByEsc = false;
         later([&] {
             QApplication::setActiveWindow(w);
             page->setFocus();
             QTest::keyClick(page, Qt::Key_Escape); // where the keyboard is: the page
             countAfter = w->counter();
+            cancelledByEsc = !w->isVisible();
+            if (w->isVisible())
+                w->Button1->click();
         });
         showWarning(d, id, "1");
+        EXPECT_TRUE(cancelledByEsc);
         EXPECT_FALSE(w->isVisible());
         EXPECT_FALSE(w->counting());
         EXPECT_EQ(countAfter, 61);

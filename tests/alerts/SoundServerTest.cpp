@@ -154,7 +154,8 @@ TEST(ReminderSoundHeard, RepeatsUntilAnsweredForTwoMinutesThenTheStackIsLetGo)
     // every four seconds hold sound: each repeat reached the server (a repeat's gap is under 1 s)
     const std::vector<double> levels = server.levels();
     ASSERT_GE(levels.size(), size_t((begun + 118) * 4)) << "the recording stopped";
-    EXPECT_EQ(silentStretches(levels, begun + 1, begun + 118, 4), QStringList());
+    const QStringList silent = silentStretches(levels, begun + 1, begun + 118, 4);
+    EXPECT_TRUE(silent.isEmpty()) << "silent: " << silent.join(QStringLiteral(", ")).toStdString();
 
     // answered: silent at once, and the audio stack goes a while after
     player.setReleaseAfter(2000);
@@ -170,7 +171,7 @@ TEST(ReminderSoundHeard, RepeatsUntilAnsweredForTwoMinutesThenTheStackIsLetGo)
     sound.Start(file, true);
     runFor(5);
     EXPECT_TRUE(player.holdsAudio());
-    EXPECT_EQ(silentStretches(server.levels(), again + 1, again + 4.5, 3.5), QStringList());
+    EXPECT_TRUE(silentStretches(server.levels(), again + 1, again + 4.5, 3.5).isEmpty());
     sound.Stop();
 }
 
