@@ -118,6 +118,8 @@ public:
     // Seam: a task database that cannot be opened at start, told at the first showing
     // (a box that does not wait).
     std::function<void(const QString &)> databaseMessage;
+    // The system's own words on why the task database did not open (the message's detail).
+    QString databaseProblemDetail() const { return m_databaseDetail; }
     TSystemsetForm *systemsetForm() const { return SystemsetForm; }
     // The banner and the tabs' panels; their browsers are made once the window has been
     // painted, each when its tab is first shown, and rest while out of sight.
@@ -228,6 +230,7 @@ private:
     int m_lastPage = 0;            // the last page that is not a link tab
     bool m_quitting = false;
     QString m_databaseProblem; // why the task database did not open at start, until told
+    QString m_databaseDetail;  // the system's words on it: only the message's detail
     bool m_sessionEnding = false;
     bool m_lookForTray = false; // no tray icon yet: the clock looks for a tray now and then
     static constexpr int TrayLookSecs = 5;

@@ -19,6 +19,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QSystemTrayIcon>
 #include <QTabWidget>
@@ -187,6 +188,47 @@ TEST(MainShell, AMissingDatabaseIsToldAtTheFirstShowingWithItsPath)
     f.hide();
     f.show();
     EXPECT_EQ(told.size(), 1);
+}
+
+TEST(MainShell, SystemErrorTextsReachTheUserOnlyAsADetail)
+{
+    App a;
+    {
+        QFile f(a.dir.databaseFile());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(QByteArray(4096, 'x')); // not a database
+    }
+    TMainForm f(a.ctx);
+    a.wire(f);
+    QStringList told;
+    f.databaseMessage = [&](const QString &m) { told << m; };
+    f.show();
+    ASSERT_EQ(told.size(), 1);
+    EXPECT_EQ(told[0], QStringLiteral("任务数据库无法打开：%1\n任务列表是空的，新建的任务无法保存。")
+                           .arg(QDir::toNativeSeparators(a.dir.databaseFile())));
+    EXPECT_FALSE(f.databaseProblemDetail().isEmpty());
+
+    // a tab's failure: the program's words as they are, the system's under a Chinese sentence
+    struct Case {
+        QString given, shown, detail;
+    } cases[] = {
+        {QStringLiteral("no such table: Task Unable to execute statement"), QStringLiteral("任务数据库出错，操作没有完成。"),
+         QStringLiteral("no such table: Task Unable to execute statement")},
+        {QStringLiteral("任务数据库只读"), QStringLiteral("任务数据库只读"), QString()},
+    };
+    for (const Case &c : cases) {
+        QString shown, detail;
+        QTimer::singleShot(0, [&] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            ASSERT_TRUE(box);
+            shown = box->text();
+            detail = box->detailedText();
+            box->accept();
+        });
+        f.prompts.tabMessage(c.given);
+        EXPECT_EQ(shown, c.shown);
+        EXPECT_EQ(detail, c.detail);
+    }
 }
 
 TEST(MainShell, MainMenuOpensLeftOfAndBelowTheCursor)
@@ -417,7 +459,7 @@ TEST(DesktopShell, ABrowserIsJudgedByWhatTheAttemptDid)
         {"both fail", "exit 3", "exit 1", false},
         {"xdg-open fails, sensible-browser works", "exit 4", writes, true},
         {"xdg-open works", writes, "exit 1", true},
-        {"a browser started in the foreground", writes + "; exec sleep 30", "exit 1", true},
+        {"a browser started in the foreground", writes + "; exec sleep 4", "exit 1", true},
     };
     const QByteArray path = qgetenv("PATH");
     qputenv("PATH", bin.path().toUtf8() + ":/usr/bin:/bin");

@@ -82,9 +82,9 @@ Attempt runOpener(const QString &command, const QString &argument)
     if (p->state() != QProcess::NotRunning)
         loop.exec(QEventLoop::ExcludeUserInputEvents);
     if (p->state() != QProcess::NotRunning) {
-        // handed on: the process lives on unwatched and is reaped when it ends
+        // handed on: the process lives on unwatched and is reaped when it ends; never
+        // killed with the program (it may be running the user's browser)
         QObject::connect(p, &QProcess::finished, p, &QObject::deleteLater);
-        p->setParent(qApp); // ends with the program at the latest
         return Attempt::Taken;
     }
     const bool ok = p->exitStatus() == QProcess::NormalExit && p->exitCode() == 0;
