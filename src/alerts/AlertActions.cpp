@@ -89,7 +89,7 @@ QDateTime DelayedMoment(const QDateTime &now, int index)
 QString KindOfHeading(const QString &heading)
 {
     // the label's own "[kind]" leads the heading; a title may hold another kind's mark
-    for (const QString &kind : {Vocab::KindAlarm, Vocab::KindSchedule, Vocab::KindCountdown})
+    for (const QString &kind : {Vocab::KindAlarm, Vocab::KindSchedule, Vocab::KindCountdown, Vocab::KindProgram})
         if (heading.startsWith(Vocab::TaskLabel(kind, QString())))
             return kind;
     return {};

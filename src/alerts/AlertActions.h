@@ -19,7 +19,8 @@ qint64 DelaySeconds(int index);
 // The moment a delay ends, by plain wall-clock arithmetic on now's date and time.
 QDateTime DelayedMoment(const QDateTime &now, int index);
 
-// The kind word found in a heading: 闹钟, 日程 or 计时 (tried in that order), else empty.
+// The kind of a reminder's heading, from its leading label: 闹钟, 日程, 计时 or 程序 (a
+// program that could not start), else empty.
 QString KindOfHeading(const QString &heading);
 // The heading from its fifth character on.
 QString TitleOfHeading(const QString &heading);

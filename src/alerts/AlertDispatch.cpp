@@ -9,6 +9,7 @@
 #include "alerts/OffHintUnit.h"
 #include "services/AppContext.h"
 #include "platform/ScreenFit.h"
+#include "platform/Shell.h"
 #include "scheduler/ActiveTaskList.h"
 #include "webpanels/AlertStrip.h"
 
@@ -65,7 +66,7 @@ void TAlertDispatch::showhint(const QString &ttop, const QString &ttype, const Q
 {
     if (m_ending)
         return;
-    const Alert a{ttop, ttype, ttime, tmemo, tid, txh};
+    const Alert a{ttop, ttype, ttime, tmemo, tid, txh, QString()};
     if (off) {
         if (m_off->counting() || m_off->isVisible()) {
             m_queue.push_back(a); // never overwrite the running warning's fields
@@ -79,6 +80,19 @@ void TAlertDispatch::showhint(const QString &ttop, const QString &ttype, const Q
             loop.exec(QEventLoop::DialogExec);
         return;
     }
+    present(a);
+}
+
+void TAlertDispatch::programFailed(const QString &ttop, const QString &ttype, const QString &ttime,
+                                   const QString &file, const QString &reason, const QString &tid, const QString &txh)
+{
+    if (m_ending)
+        return;
+    present({ttop, ttype, ttime, file, tid, txh, CannotStartProgramText(file, reason)});
+}
+
+void TAlertDispatch::present(const Alert &a)
+{
     if (m_off->isVisible()) {
         // Nothing covers the warning: the reminder comes when the warning has gone.
         for (Alert &w : m_waiting) {
@@ -90,7 +104,7 @@ void TAlertDispatch::showhint(const QString &ttop, const QString &ttype, const Q
         m_waiting.push_back(a);
         return;
     }
-    if (THintForm *open = m_open.value(tid)) {
+    if (THintForm *open = m_open.value(a.tid)) {
         raiseReminder(open, a);
         return;
     }
@@ -132,6 +146,8 @@ void TAlertDispatch::fill(THintForm *form, const Alert &a)
     if (m_ctx.clock)
         form->Occurrence = m_ctx.clock->now();
     form->ShowTask(a.ttop, a.tmemo);
+    if (!a.notice.isEmpty())
+        form->sLabel3->setText(DisplaySafeText(a.notice));
     form->sLabel2->setText(Alerts::SecondLine(a.ttype, a.ttime));
     form->Edit1->setText(a.tid);
     form->Edit2->setText(a.txh);
@@ -150,7 +166,7 @@ void TAlertDispatch::showReminder(const Alert &a)
         m_strip->Show(form->web1Panel);
     emit reminderCreated(form.get());
     if (m_notifier)
-        m_notifier->Notify(a.tid, DisplaySafeText(a.ttop), DisplaySafeText(a.tmemo));
+        m_notifier->Notify(a.tid, DisplaySafeText(a.ttop), DisplaySafeText(a.notice.isEmpty() ? a.tmemo : a.notice));
     cascade(form.get());
     m_shownOrder.push_back(form.get());
     form->exec();
@@ -171,7 +187,7 @@ void TAlertDispatch::raiseReminder(THintForm *form, const Alert &a)
     form->activateWindow();
     emit reminderRaised(form);
     if (m_notifier)
-        m_notifier->Notify(a.tid, DisplaySafeText(a.ttop), DisplaySafeText(a.tmemo));
+        m_notifier->Notify(a.tid, DisplaySafeText(a.ttop), DisplaySafeText(a.notice.isEmpty() ? a.tmemo : a.notice));
 }
 
 void TAlertDispatch::raiseByKey(const QString &tid)
@@ -230,7 +246,7 @@ void TAlertDispatch::drainLater()
             // The next waiting one opens on top of this one, from inside its modal loop.
             if (!m_waiting.isEmpty())
                 drainLater();
-            showhint(next.ttop, next.ttype, next.ttime, next.tmemo, next.tid, next.txh, false);
+            present(next);
             return;
         }
     });

@@ -28,6 +28,12 @@ public:
     void showhint(const QString &ttop, const QString &ttype, const QString &ttime, const QString &tmemo,
                   const QString &tid, const QString &txh, bool off);
 
+    // A program task whose file could not be started: a reminder window for the task
+    // that says so in place of the content (its 延时 tries the file again later), and a
+    // notification. Returns when answered, as a reminder does.
+    void programFailed(const QString &ttop, const QString &ttype, const QString &ttime, const QString &file,
+                       const QString &reason, const QString &tid, const QString &txh);
+
     TOffHintForm *OffHintForm() const { return m_off; }
     int queuedShutdowns() const { return int(m_queue.size()); }
     int waitingReminders() const { return int(m_waiting.size()); }
@@ -55,7 +61,9 @@ signals:
 private:
     struct Alert {
         QString ttop, ttype, ttime, tmemo, tid, txh;
+        QString notice; // shown (and notified) in place of the content when set
     };
+    void present(const Alert &a);
     void fill(THintForm *form, const Alert &a);
     void showReminder(const Alert &a);
     void cascade(THintForm *form);

@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
@@ -106,6 +107,67 @@ QList<QPointer<THintForm>> openReminders()
 }
 } // namespace
 
+TAlertKeys::TAlertKeys(QDialog *dialog, QWidget *strip) : QObject(dialog), m_dialog(dialog), m_strip(strip)
+{
+    dialog->installEventFilter(this);
+}
+
+bool TAlertKeys::inStrip(QObject *o) const
+{
+    for (auto *w = qobject_cast<QWidget *>(o); w; w = w->parentWidget())
+        if (w == m_strip)
+            return true;
+    return false;
+}
+
+bool TAlertKeys::eventFilter(QObject *watched, QEvent *event)
+{
+    const QEvent::Type type = event->type();
+    if (watched == m_dialog) {
+        // every key of the application passes here only while the window is up
+        if (type == QEvent::Show && !m_watching) {
+            qApp->installEventFilter(this);
+            m_watching = true;
+        } else if (type == QEvent::Hide && m_watching) {
+            qApp->removeEventFilter(this);
+            m_watching = false;
+        }
+    }
+    auto *widget = qobject_cast<QWidget *>(watched);
+    if (!widget || widget->window() != m_dialog)
+        return false;
+    if (type == QEvent::ShortcutOverride || type == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier) {
+            // before any child may take it
+            if (type == QEvent::KeyPress)
+                m_dialog->reject();
+            event->accept();
+            return true;
+        }
+        return false;
+    }
+    if (type == QEvent::FocusIn) {
+        if (!inStrip(watched)) {
+            if (widget != m_dialog)
+                m_lastFocus = widget;
+            return false;
+        }
+        // the strip is for the pointer: the keyboard goes back to the window's own controls
+        QTimer::singleShot(0, this, [this] {
+            if (!inStrip(QApplication::focusWidget()))
+                return;
+            if (m_lastFocus && m_lastFocus->window() == m_dialog && m_lastFocus->isVisible())
+                m_lastFocus->setFocus(Qt::OtherFocusReason);
+            else
+                m_dialog->setFocus(Qt::OtherFocusReason);
+            if (inStrip(QApplication::focusWidget())) // nothing else takes it
+                QApplication::focusWidget()->clearFocus();
+        });
+    }
+    return false;
+}
+
 void Alerts::AskReload(TAppContext &ctx, const TAnswer &answer)
 {
     if (answer.changedTab >= 0)
@@ -144,6 +206,7 @@ THintForm::THintForm(TAppContext &ctx, QWidget *parent)
     Edit1 = hiddenEdit(this, "Edit1");
     Edit2 = hiddenEdit(this, "Edit2");
     sPanel1 = webStrip(this, 270, &web1Panel); // the shared strip browser is put here by the dispatch
+    new TAlertKeys(this, sPanel1);
 
     Sound = new TReminderSound(m_ctx.MediaPlayer1, m_ctx.clock, this);
     connect(Sound, &TReminderSound::cannotPlay, this, &THintForm::showCannotPlay);

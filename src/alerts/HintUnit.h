@@ -3,6 +3,7 @@
 // the same task falling due again while it is open refills it (see TAlertDispatch).
 #include <QDateTime>
 #include <QDialog>
+#include <QPointer>
 
 struct TAppContext;
 class QComboBox;
@@ -70,6 +71,24 @@ struct TAnswer;
 // After an answer landed: asks for the reload of the kind tab whose rows it changed.
 void AskReload(TAppContext &ctx, const TAnswer &answer);
 } // namespace Alerts
+
+// Keeps the keyboard with an alert window while it is on screen: Esc answers it as its
+// close box does whatever inside it holds the focus (a web page swallows every key it
+// is given), and a click into its web strip leaves the focus where it was.
+class TAlertKeys : public QObject {
+public:
+    TAlertKeys(QDialog *dialog, QWidget *strip);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    bool inStrip(QObject *o) const;
+    QDialog *m_dialog;
+    QWidget *m_strip;
+    QPointer<QWidget> m_lastFocus; // the last of the window's own controls that held it
+    bool m_watching = false;
+};
 
 // Builds the fixed parts both alert windows share (caption, size, the three lines and rules).
 namespace AlertLayout {

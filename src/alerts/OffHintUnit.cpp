@@ -52,6 +52,7 @@ TOffHintForm::TOffHintForm(TAppContext &ctx, QWidget *parent)
     Edit1 = hiddenEdit(this, "Edit1");
     Edit2 = hiddenEdit(this, "Edit2");
     sPanel1 = webStrip(this, 195, &web1Panel); // the shared strip browser is put here by the dispatch
+    new TAlertKeys(this, sPanel1);
 
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));

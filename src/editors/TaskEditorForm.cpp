@@ -61,6 +61,8 @@ TTaskEditorForm::TTaskEditorForm(const EditorKind &kind, TAppContext &ctx, QWidg
     };
     showMessage = [this](const QString &text) {
         QMessageBox box(QMessageBox::NoIcon, QStringLiteral("青雀日程助手"), text, QMessageBox::Ok, this);
+        if (!m_messageDetail.isEmpty())
+            box.setDetailedText(m_messageDetail); // the system's words, for whoever helps the user
         box.exec();
     };
     playWave = [this](const QString &file) {
@@ -436,8 +438,10 @@ void TTaskEditorForm::Button1Click()
     }
     if (r.focusTitle)
         sEdit1->setFocus(Qt::OtherFocusReason);
+    m_messageDetail = r.detail;
     if (showMessage)
         showMessage(r.message);
+    m_messageDetail.clear();
 }
 
 void TTaskEditorForm::Button2Click()

@@ -90,6 +90,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *e) override;
 
 private:
+    QString m_messageDetail; // the detail of the message being shown
     void build();
     void reloadTab();
     void stopPreview();

@@ -221,7 +221,8 @@ SaveResult Save(TDataModule1 &dm, const EditorKind &kind, const EditorInput &in,
         } catch (const EDatabaseError &e) {
             dm.ADO1.Close();
             res.outcome = SaveResult::Failed;
-            res.message = QString::fromStdString(e.what());
+            res.message = EditorText::CheckFailed;
+            res.detail = QString::fromStdString(e.what());
             return res;
         }
         if (!dm.ADO1.IsEmpty()) {
@@ -257,6 +258,7 @@ SaveResult Save(TDataModule1 &dm, const EditorKind &kind, const EditorInput &in,
         res.outcome = SaveResult::Saved;
     } catch (const EDatabaseError &e) {
         failed(e.readOnly());
+        res.detail = QString::fromStdString(e.what());
     } catch (...) {
         failed(false);
     }

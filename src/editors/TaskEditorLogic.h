@@ -25,6 +25,7 @@ inline const QString TimePassed = QStringLiteral("单次循环的闹钟时间必
 inline const QString DuplicateTitle = QStringLiteral("已存在相同的任务标题");
 inline const QString InsertFailed = QStringLiteral("新建任务失败请重试");
 inline const QString UpdateFailed = QStringLiteral("修改任务失败请重试");
+inline const QString CheckFailed = QStringLiteral("无法读取任务数据库，任务没有保存");
 inline const QString LunarDayMissing = QStringLiteral("该农历日期不存在");
 inline const QString LunarOutOfRange = QStringLiteral("农历日期超出支持范围（1901–2100）");
 // Retrying cannot help: said instead of the two above when the database refuses writes.
@@ -97,6 +98,7 @@ struct SaveResult {
     enum Outcome { Saved, Refused, Failed };
     Outcome outcome = Refused;
     QString message;         // shown in a message box unless Saved
+    QString detail;          // the system's own words on a failure, shown only as the box's detail
     bool focusTitle = false; // move the keyboard focus to the title box
     bool saved() const { return outcome == Saved; }
 };

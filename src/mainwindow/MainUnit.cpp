@@ -205,10 +205,12 @@ void TMainForm::FormCreate()
         // The lists stay empty; the user learns why now, not at the first new task.
         qCWarning(lcMainWindow) << "task database not opened:" << e.what();
         const QString file = QDir::toNativeSeparators(m_ctx.data->ADOConnection1.databaseFile());
-        const QString text = QFileInfo::exists(m_ctx.data->ADOConnection1.databaseFile())
-            ? QStringLiteral("任务数据库无法打开：%1\n%2").arg(file, QString::fromUtf8(e.what()))
+        const bool there = QFileInfo::exists(m_ctx.data->ADOConnection1.databaseFile());
+        const QString text = there
+            ? QStringLiteral("任务数据库无法打开：%1\n任务列表是空的，新建的任务无法保存。").arg(file)
             : QStringLiteral("找不到任务数据库：%1\n任务列表是空的，新建的任务无法保存。").arg(file);
         m_databaseProblem = text; // told at the first showing, when the seams are set
+        m_databaseDetail = there ? QString::fromUtf8(e.what()) : QString(); // SQLite's words
     }
 }
 

@@ -128,6 +128,8 @@ public:
     // Seam: a task database that cannot be opened at start, told at the first showing
     // (a box that does not wait).
     std::function<void(const QString &)> databaseMessage;
+    // The system's own words on why the task database did not open (the message's detail).
+    QString databaseProblemDetail() const { return m_databaseDetail; }
     TSystemsetForm *systemsetForm() const { return SystemsetForm; }
     // The banner and the tabs' panels; their browsers are made once the window has been
     // painted, each when its tab is first shown, and rest while out of sight.
@@ -243,6 +245,7 @@ private:
     bool m_syncApplying = false;   // the lists reload with what the sync brought
     bool m_runningNoticeWired = false; // the "already running" notice's click shows the window
     QString m_databaseProblem; // why the task database did not open at start, until told
+    QString m_databaseDetail;  // the system's words on it: only the message's detail
     bool m_sessionEnding = false;
     bool m_lookForTray = false; // no tray icon yet: the clock looks for a tray now and then
     static constexpr int TrayLookSecs = 5;

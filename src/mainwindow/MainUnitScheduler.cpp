@@ -28,9 +28,15 @@ void TMainForm::setupScheduler()
             return;
         showhint(a.ttop, a.ttype, a.ttime, a.tmemo, a.tid, a.txh, a.off);
     };
-    actions.startProgram = [this](const QString &file, const QString &mode) {
-        if (m_ctx.shell)
-            m_ctx.shell->StartProgram(file, mode);
+    actions.runProgram = [this](const TDueAlert &a, const QString &mode) {
+        if (!m_ctx.shell)
+            return true;
+        const QString reason = m_ctx.shell->TryStartProgram(a.tmemo, mode);
+        if (reason.isEmpty())
+            return true;
+        // said at once, and a one-shot task stays active so that its path can be mended
+        AlertDispatch->programFailed(a.ttop, a.ttype, a.ttime, a.tmemo, reason, a.tid, a.txh);
+        return false;
     };
     actions.finishTask = [this](const QString &id) { m_ctx.activeList->FinishTask(*m_ctx.data, id); };
     DueCheck = std::make_shared<TDueCheck>(*m_ctx.activeList, std::move(actions));

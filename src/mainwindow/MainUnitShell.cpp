@@ -193,6 +193,8 @@ void TMainForm::buildShell()
         auto *box = new QMessageBox(QMessageBox::Warning, QStringLiteral("青雀日程助手"), text, QMessageBox::Ok, this);
         box->setAttribute(Qt::WA_DeleteOnClose);
         box->setTextInteractionFlags(Qt::TextSelectableByMouse); // the path can be copied
+        if (!m_databaseDetail.isEmpty())
+            box->setDetailedText(m_databaseDetail);
         box->open();
     };
     linkMessage = [this](const QString &text) {

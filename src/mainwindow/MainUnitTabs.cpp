@@ -15,13 +15,21 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTableView>
+#include <algorithm>
 #include <exception>
 
 void TMainForm::buildTaskTabs()
 {
     prompts.showEditor = [](TTaskEditorForm *editor) { return editor->exec(); };
     prompts.tabMessage = [this](const QString &text) {
-        QMessageBox box(QMessageBox::Critical, QStringLiteral("青雀日程助手"), text, QMessageBox::Ok, this);
+        // The program's own words are Chinese; a text with none is the system's (SQLite's)
+        // and goes under a Chinese sentence, as the detail.
+        const bool own = std::any_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() >= 0x2E80; });
+        QMessageBox box(QMessageBox::Critical, QStringLiteral("青雀日程助手"),
+                        own ? text : QStringLiteral("任务数据库出错，操作没有完成。"), QMessageBox::Ok, this);
+        box.setObjectName(QStringLiteral("TabMessage"));
+        if (!own)
+            box.setDetailedText(text);
         box.exec();
     };
     prompts.askDelete = [this](const QString &title) {

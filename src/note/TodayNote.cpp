@@ -178,10 +178,22 @@ TWriteResult WriteNoteTextFile(const QString &path, const QString &text)
     return SaveFileAtomically(path, EncodeText(CrLfLines(text), TextEncoding::Utf8));
 }
 
-QString TodaySidePath(const QString &dataDir, const QDateTime &now)
+QString TodaySidePath(const QString &dataDir, const QDateTime &damagedFileTime)
 {
-    return dataDir + QStringLiteral("Config/Today-") + now.toString(QStringLiteral("yyyyMMdd-HHmmss"))
-        + QStringLiteral(".txt");
+    return dataDir + QStringLiteral("Config/Today-")
+        + damagedFileTime.toString(QStringLiteral("yyyyMMdd-HHmmss")) + QStringLiteral(".txt");
+}
+
+std::optional<QString> ReadNoteTextFile(const QString &path)
+{
+    QFile f(path);
+    if (!QFileInfo(path).isFile() || !f.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    QString s = QString::fromUtf8(f.readAll());
+    s.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    if (s.endsWith(QLatin1Char('\n')))
+        s.chop(1); // the last line's ending, added when written
+    return s;
 }
 
 QString NoteFallbackPath(const QString &folder, const QDateTime &now)

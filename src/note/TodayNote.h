@@ -5,6 +5,7 @@
 
 #include <QDateTime>
 #include <QString>
+#include <optional>
 #include <QStringList>
 
 struct NoteHeights {
@@ -57,8 +58,11 @@ TWriteResult WriteTodayText(const QString &dataDir, const QString &text, TextEnc
 TWriteResult WriteNoteTextFile(const QString &path, const QString &text);
 
 // Where edited text goes when Today.txt could not be read without loss: beside it, so
-// the original bytes stay untouched.
-QString TodaySidePath(const QString &dataDir, const QDateTime &now);
+// the original bytes stay untouched. Named by the damaged file's modification time, so
+// every session of the same damage edits (and shows) the same side file.
+QString TodaySidePath(const QString &dataDir, const QDateTime &damagedFileTime);
+// A side file's text (written by WriteNoteTextFile); nullopt when it cannot be read.
+std::optional<QString> ReadNoteTextFile(const QString &path);
 // Where the text goes when the session ends and Today.txt cannot be written.
 QString NoteFallbackPath(const QString &folder, const QDateTime &now);
 // The newest fallback file in folder, or empty.

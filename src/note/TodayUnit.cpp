@@ -389,8 +389,13 @@ void TTodayForm::FormShow()
         Memo1->setPlainText(today.text);
         m_encoding = today.encoding;
         m_tail = today.tail;
-        // Shown as well as it can be; edits go to a file beside it so its bytes stay.
-        m_sidePath = today.lossless ? QString() : TodaySidePath(dir, now());
+        // Shown as well as it can be; edits go to a file beside it so its bytes stay. Once
+        // edited, that file is what the note shows for as long as the damage lasts.
+        m_sidePath = today.lossless ? QString()
+                                    : TodaySidePath(dir, QFileInfo(TodayTextPath(dir)).lastModified());
+        if (!m_sidePath.isEmpty())
+            if (const std::optional<QString> edited = ReadNoteTextFile(m_sidePath))
+                Memo1->setPlainText(*edited);
     }
     // A file that is there but cannot be read is never overwritten, nor is one too large
     // to edit: that one is shown (its beginning) read-only, and the caption says so.

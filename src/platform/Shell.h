@@ -1,7 +1,13 @@
 #pragma once
-// What the program asks of the operating system's shell. The result of each call
-// is not examined: a failure is silent.
+// What the program asks of the operating system's shell. The plain calls report
+// nothing; the Try calls say whether (and why not) the shell took the request.
 #include <QString>
+
+// What a program task says when its file cannot be started.
+inline QString CannotStartProgramText(const QString &file, const QString &reason)
+{
+    return QStringLiteral("无法启动程序：") + file + QStringLiteral("（") + reason + QStringLiteral("）");
+}
 
 // What a link says when no web browser takes its address.
 inline QString NoBrowserText(const QString &address)
@@ -24,6 +30,13 @@ public:
     // Starts the program file with empty parameters; showMode "1" normal, "2" minimised,
     // "3" maximised, anything else normal.
     virtual void StartProgram(const QString &file, const QString &showMode) = 0;
+    // The same, telling why the file could not be started (in Chinese; empty: it started,
+    // or the shell cannot know).
+    virtual QString TryStartProgram(const QString &file, const QString &showMode)
+    {
+        StartProgram(file, showMode);
+        return {};
+    }
     // Runs the shutdown script of the program folder (Config/down.sh, or down.bat on Windows).
     virtual void RunShutdownScript(const QString &programDir) = 0;
 };

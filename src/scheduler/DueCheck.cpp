@@ -177,9 +177,14 @@ void TDueCheck::act(const Pending &p)
         if (file.isEmpty())
             return;
         const QString &mode = row[TActiveTaskList::ColShowMode];
-        if (m_actions.startProgram)
+        bool started = true;
+        if (m_actions.runProgram)
+            started = m_actions.runProgram({row[TActiveTaskList::ColLabel], row[TActiveTaskList::ColCalendar],
+                                            row[TActiveTaskList::ColTaskTime], file, id, code, false},
+                                           mode.isEmpty() ? Vocab::ShowNormal : mode);
+        else if (m_actions.startProgram)
             m_actions.startProgram(file, mode.isEmpty() ? Vocab::ShowNormal : mode);
-        if (xh == 1 && m_actions.finishTask)
+        if (started && xh == 1 && m_actions.finishTask)
             m_actions.finishTask(id);
     }
 }

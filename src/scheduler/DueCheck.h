@@ -66,6 +66,9 @@ public:
         std::function<void(const QString &file, const QString &showMode)> startProgram;
         // Marks the task finished and reloads the list.
         std::function<void(const QString &id)> finishTask;
+        // Starts a due program task (its file is tmemo); false when it could not start,
+        // which keeps a one-shot task active. Used instead of startProgram when set.
+        std::function<bool(const TDueAlert &task, const QString &showMode)> runProgram;
     };
 
     // Seconds a tick may reach back; a longer gap is not caught up.

@@ -51,32 +51,6 @@ const MainPanelSpec MainPanelSpecs[25] = {
     {"OffWebBrowsercomm", "OffcommPanel", 5, S::P185x80, &A::Allad2url, "tj185X80.html", nullptr},
 };
 
-const std::vector<FallbackStep> &BannerFallbackSteps()
-{
-    static const std::vector<FallbackStep> steps = {
-        {"TJ468X60_3.html", {"MainWebBrowser1"}},
-        {"TJ468X60_1.html", {"ToDayWebBrowser1"}},
-        {"TJ468X60_2.html", {"ClockWebBrowser1"}},
-        {"TJ468X60_7.html", {"TimeWebBrowser1"}},
-        {"TJ468X60_5.html", {"OffWebBrowser1"}},
-        {"TJ468X60_6.html", {"ExeWebBrowser1"}},
-        {"TJ468X15.html", {"allWebBrowser1"}},
-        {"tj185X80.html",
-         {"allwebBrowser2", "TodayWebBrowsercomm", "ClockWebBrowsercomm", "TimeWebBrowsercomm", "OffWebBrowsercomm",
-          "ExeWebBrowsercomm"}},
-        {"sy185X135.htm", {"MainWebBrowser2"}},
-        {"jrrc185X135.htm", {"TodayWebBrowser2"}},
-        {"nzrw185X135.htm", {"ClockWebBrowser2"}},
-        {"djs185X135.htm", {"TimeWebBrowser2"}},
-        {"dsgj185X135.htm", {"OffWebBrowser2"}},
-        {"zxcx185X135.htm", {"ExeWebBrowser2"}},
-        {"tj153X60.html",
-         {"MainWebBrowser3", "TodayWebBrowser3", "ClockWebBrowser3", "TimeWebBrowser3", "OffWebBrowser3",
-          "ExeWebBrowser3"}},
-    };
-    return steps;
-}
-
 TMainWebPanelSet::TMainWebPanelSet(const QString &programDir, const TAdConfig &ad, QObject *parent)
     : QObject(parent), m_programDir(programDir)
 {
@@ -93,8 +67,10 @@ TMainWebPanelSet::TMainWebPanelSet(const QString &programDir, const TAdConfig &a
         }
         m_panels.push_back(p);
     }
-    // Only the banner's errors switch the window to its local pages; the others
-    // keep whatever their browser shows after the failure.
+    // Each panel falls back on its own failure: one that works (a local page among the
+    // addresses, a site that answers) says nothing about the others.
+    for (WebPanel *p : m_panels)
+        p->NavigateErrorHandler = [](WebPanel *self) { self->NavigateToFallback(); };
     m_panels.front()->NavigateErrorHandler = [this](WebPanel *) { allWebBrowser1NavigateError(); };
 }
 
@@ -123,14 +99,7 @@ void TMainWebPanelSet::NavigateAll()
 
 void TMainWebPanelSet::allWebBrowser1NavigateError()
 {
+    // the banner failing stops the reloads of every panel, as before; its page is its own
     WebRefreshOn = false;
-    const QString ads = AdsDir(m_programDir);
-    for (const FallbackStep &step : BannerFallbackSteps()) {
-        const QString path = ads + QString::fromLatin1(step.file);
-        if (!QFileInfo(path).isFile())
-            continue;
-        for (const char *b : step.browsers)
-            if (WebPanel *p = panel(QString::fromLatin1(b)))
-                p->Navigate(path);
-    }
+    m_panels.front()->NavigateToFallback();
 }

@@ -34,13 +34,6 @@ struct MainPanelSpec {
 // In start-up navigation order.
 extern const MainPanelSpec MainPanelSpecs[25];
 
-struct FallbackStep {
-    const char *file;
-    std::vector<const char *> browsers;
-};
-// The banner error's order of local pages.
-const std::vector<FallbackStep> &BannerFallbackSteps();
-
 inline constexpr int MainRefreshIntervalMs = 120000;
 
 class TMainWebPanelSet : public QObject {
@@ -57,7 +50,8 @@ public:
 
     // Start-up: every panel to its address, in the fixed order.
     void NavigateAll();
-    // The banner's navigation error, for the page or any frame in it.
+    // The banner's navigation error, for the page or any frame in it: its local page, and
+    // no panel reloads any more.
     void allWebBrowser1NavigateError();
 
 private:

@@ -84,6 +84,8 @@ bool WebPanel::NavigateToFallback()
 {
     if (FallbackFile.isEmpty() || !QFileInfo(FallbackFile).isFile())
         return false;
+    if (m_target == FallbackFile)
+        return true; // the local page failed as well: no loop of errors
     Navigate(FallbackFile);
     return true;
 }

@@ -86,7 +86,8 @@ public:
     // ---- operations
     void NavigateToAddress() { Navigate(Address); }
     void Navigate(const QString &address);
-    // Navigates to the fallback page when its file exists; false when it does not.
+    // Navigates to the fallback page when its file exists (once: not again when it is
+    // what failed); false when it does not exist.
     bool NavigateToFallback();
     void Reload();
 

@@ -139,6 +139,14 @@ public:
                 p->Wake();
     }
 
+    // A resting panel was woken by the pointer: it rests again a while later, unless
+    // other panels have come on screen meanwhile.
+    void woken(WebPanel *panel)
+    {
+        if (m_resting.contains(panel) && m_shown.isEmpty())
+            m_calm.start(PointerWakeMs);
+    }
+
     // Every attached panel also rests while the user leaves the program alone: no pointer
     // or key in any of its windows for quietAfterMs, and the pointer over none of the
     // panels. The first input in any of its windows wakes them (the note's own follow the
@@ -232,6 +240,7 @@ private:
     }
 
     static constexpr int RestAfterMs = 10000;
+    static constexpr int PointerWakeMs = 60000;
     QSet<WebPanel *> m_shown;
     QList<QPointer<WebPanel>> m_resting;
     QTimer m_calm;
@@ -339,8 +348,35 @@ void DisposeBrowserView(IBrowserView *view)
         object->deleteLater();
 }
 
+namespace {
+class PointerWaker : public QObject {
+public:
+    PointerWaker(WebPanel *panel, QWidget *cover) : QObject(cover), m_panel(panel) { cover->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *e) override
+    {
+        if (m_panel && m_panel->Resting()
+            && (e->type() == QEvent::Enter || e->type() == QEvent::MouseButtonPress)) {
+            m_panel->Wake();
+            RestKeeper::instance()->woken(m_panel);
+        }
+        return QObject::eventFilter(watched, e);
+    }
+
+private:
+    QPointer<WebPanel> m_panel;
+};
+} // namespace
+
+void WakeOnPointer(WebPanel *panel, QWidget *cover)
+{
+    new PointerWaker(panel, cover);
+}
+
 void AttachWebPanel(WebPanel *panel, QWidget *clip, QWidget *cover, const QRect &browserRect, IShell *shell)
 {
+    WakeOnPointer(panel, cover);
     QPointer<QWidget> coverGuard(cover);
     QObject::connect(panel, &WebPanel::coverHidden, cover, &QWidget::hide);
     QObject::connect(panel, &WebPanel::coverShown, cover, [cover] {

@@ -39,6 +39,10 @@ void SetQuietRest(int ms);
 IBrowserView *MakeBrowserView(WebPanel *panel, QWidget *parent, IShell *shell, QWidget **widget);
 void DisposeBrowserView(IBrowserView *view);
 
+// A resting panel's picture is no dead picture: the pointer over its cover (or a click
+// on it) wakes the page, so that the click, or the next one, reaches a live page.
+void WakeOnPointer(WebPanel *panel, QWidget *cover);
+
 // clip: the visible area; cover: a child of clip or a sibling lying above it.
 // The browser (named like the panel) is made by the panel once clip is on screen
 // and the panel has something to show, as a child of clip at browserRect; the

@@ -30,6 +30,7 @@ TNoteWebPanels::TNoteWebPanels(const QString &programDir, const TAdConfig &ad, Q
     WebBrowser2->FallbackFile = ads + AdPages::NoteUpper;
     WebBrowser2->Silent = false;
     WebBrowser2->NavigateErrorHandler = [this](WebPanel *) { WebBrowser2NavigateError(); };
+    WebBrowser1->NavigateErrorHandler = [](WebPanel *self) { self->NavigateToFallback(); };
 
     WebBrowser1->AddRefreshTarget(WebBrowser2);
 }
@@ -43,6 +44,5 @@ void TNoteWebPanels::NavigateAll()
 void TNoteWebPanels::WebBrowser2NavigateError()
 {
     NoteWebRefreshOn = false;
-    WebBrowser1->NavigateToFallback();
-    WebBrowser2->NavigateToFallback();
+    WebBrowser2->NavigateToFallback(); // the lower panel falls back on its own failure only
 }

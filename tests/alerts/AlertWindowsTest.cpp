@@ -24,6 +24,7 @@
 #include <QPushButton>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -429,6 +430,97 @@ TEST(ShutdownWarning, TheCloseBoxAndEscCancelThisShutdown)
     }
 }
 
+namespace {
+// Stands in for a web page in an alert's strip: takes the focus on a click and swallows
+// every key it is given, as a page does.
+class KeyEater : public QWidget {
+public:
+    explicit KeyEater(QWidget *parent) : QWidget(parent)
+    {
+        setFocusPolicy(Qt::StrongFocus);
+        setGeometry(0, 0, 468, 60);
+    }
+    int eaten = 0;
+
+protected:
+    bool event(QEvent *e) override
+    {
+        if (e->type() == QEvent::ShortcutOverride || e->type() == QEvent::KeyPress) {
+            ++eaten;
+            e->accept();
+            return true;
+        }
+        return QWidget::event(e);
+    }
+};
+} // namespace
+
+TEST(AlertKeyboard, EscAnswersAtOnceWhateverInsideHoldsTheFocusAndTheStripGivesItBack)
+{
+    // the warning, fresh: its strip's page holds the focus; Esc cancels the shutdown
+    {
+        App app;
+        const QString id = app.add(u"关机", u"下班", "1");
+        TAlertDispatch d(app.ctx, nullptr);
+        TOffHintForm *w = d.OffHintForm();
+        auto *page = new KeyEater(w->sPanel1);
+        int countAfter = -1;
+        bool cancelledByEsc = false;
+        later([&] {
+            QApplication::setActiveWindow(w);
+            page->setFocus();
+            QTest::keyClick(page, Qt::Key_Escape); // where the keyboard is: the page
+            countAfter = w->counter();
+            cancelledByEsc = !w->isVisible();
+            if (w->isVisible())
+                w->Button1->click();
+        });
+        showWarning(d, id, "1");
+        EXPECT_TRUE(cancelledByEsc);
+        EXPECT_FALSE(w->isVisible());
+        EXPECT_FALSE(w->counting());
+        EXPECT_EQ(countAfter, 61);
+        EXPECT_EQ(page->eaten, 0);
+        EXPECT_EQ(app.stype(id), QStringLiteral("1"));
+        EXPECT_TRUE(app.shell.calls.isEmpty());
+    }
+    // a reminder: a click on the strip leaves the keyboard with the window, Tab and Esc work
+    {
+        App app;
+        const QString id = app.add(u"闹钟", u"起床", "3");
+        TAlertDispatch d(app.ctx, nullptr);
+        QWidget *afterClick = nullptr, *afterTab = nullptr;
+        int eaten = -1;
+        bool closedByEsc = false;
+        QObject::connect(&d, &TAlertDispatch::reminderCreated, [&](THintForm *f) {
+            auto *page = new KeyEater(f->sPanel1);
+            page->show();
+            later([&, f, page] {
+                QApplication::setActiveWindow(f);
+                f->Button3->setFocus();
+                QTest::mouseClick(page, Qt::LeftButton, Qt::NoModifier, QPoint(20, 20));
+                WaitFor([&] { return QApplication::focusWidget() != page; }, 2000);
+                afterClick = QApplication::focusWidget();
+                QTest::keyClick(afterClick ? afterClick : f, Qt::Key_Tab);
+                afterTab = QApplication::focusWidget();
+                eaten = page->eaten;
+                QTest::keyClick(afterTab ? afterTab : f, Qt::Key_Escape);
+                closedByEsc = !f->isVisible();
+                if (f->isVisible())
+                    f->reject();
+            });
+        });
+        d.showhint(QStringLiteral("[闹钟]起床"), QStringLiteral("阳历"), QString(), QString(), id, QStringLiteral("3"),
+                   false);
+        ASSERT_TRUE(afterClick);
+        EXPECT_EQ(afterClick->objectName(), QStringLiteral("Button3"));
+        ASSERT_TRUE(afterTab);
+        EXPECT_EQ(afterTab->objectName(), QStringLiteral("sComboBox1"));
+        EXPECT_EQ(eaten, 0);
+        EXPECT_TRUE(closedByEsc);
+    }
+}
+
 TEST(ShutdownWarning, ButtonsOnRecurringAndOneShotTasks)
 {
     App app;
@@ -734,6 +826,124 @@ TEST(MainFormScheduler, TicksJustAfterEachSecondAndRaisesDueTasks)
     form.hide();
     form.CheckTimerTimer();
     EXPECT_GT(Child<QTimer>(form, "CheckTimer")->interval(), 1000);
+}
+
+TEST(MainFormScheduler, AProgramThatCannotStartIsSaidAndItsOneShotTaskStaysActive)
+{
+    struct Case {
+        const char *code;
+        std::function<void(THintForm *)> answer;
+        const char *stypeAfter;
+    };
+    const Case cases[] = {
+        {"1", [](THintForm *f) { f->reject(); }, "0"},          // closed unanswered: still active
+        {"1", [](THintForm *f) { f->Button1->click(); }, "1"},  // 完成 finishes it
+        {"3", [](THintForm *f) { f->reject(); }, "0"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.code);
+        App app;
+        app.shell.programFailure = QStringLiteral("文件不存在");
+        TestTask t;
+        t.kind = QStringLiteral("程序");
+        t.title = QStringLiteral("备份");
+        t.memo = QStringLiteral("/no/such/backup.sh");
+        t.xhtype = QString::fromLatin1(c.code);
+        t.time = QStringLiteral("08:30:10");
+        t.date = QStringLiteral("2026-12-13");
+        const QString id = QString::number(InsertTestTask(app.dm, t));
+        {
+            QSqlQuery q(QSqlDatabase::database(app.dm.ADOConnection1.connectionName()));
+            q.exec(QStringLiteral("update Task set tasktemptime='08:30:10' where id=") + id);
+        }
+        app.list.AddMaingrid(app.dm);
+        app.clock.set(QDateTime(QDate(2026, 12, 13), QTime(8, 30, 10, 250)));
+        TMainForm form(app.ctx);
+        QStringList seen;
+        QObject::connect(form.alertDispatch(), &TAlertDispatch::reminderCreated, [&](THintForm *f) {
+            later([&, f] {
+                seen << f->windowTitle() << f->sLabel1->text() << f->sLabel3->text();
+                EXPECT_TRUE(f->isVisible());
+                c.answer(f);
+            });
+        });
+        form.CheckTimerTimer();
+        EXPECT_EQ(app.shell.calls, QStringList{"start /no/such/backup.sh 1"});
+        EXPECT_EQ(seen, (QStringList{"青雀日程助手提醒你", "[程序]备份",
+                                     "无法启动程序：/no/such/backup.sh（文件不存在）"}));
+        EXPECT_EQ(app.stype(id), QString::fromLatin1(c.stypeAfter));
+        EXPECT_EQ(app.list.containsId(id), QString::fromLatin1(c.stypeAfter) == QLatin1String("0"));
+    }
+    // a program that starts finishes its one-shot task without a word
+    App app;
+    const QString id = [&] {
+        TestTask t;
+        t.kind = QStringLiteral("程序");
+        t.memo = QStringLiteral("/bin/true");
+        t.time = QStringLiteral("08:30:10");
+        t.date = QStringLiteral("2026-12-13");
+        return QString::number(InsertTestTask(app.dm, t));
+    }();
+    {
+        QSqlQuery q(QSqlDatabase::database(app.dm.ADOConnection1.connectionName()));
+        q.exec(QStringLiteral("update Task set tasktemptime='08:30:10' where id=") + id);
+    }
+    app.list.AddMaingrid(app.dm);
+    app.clock.set(QDateTime(QDate(2026, 12, 13), QTime(8, 30, 10, 250)));
+    TMainForm form(app.ctx);
+    int windows = 0;
+    QObject::connect(form.alertDispatch(), &TAlertDispatch::reminderCreated, [&](THintForm *f) {
+        ++windows;
+        later([f] { f->reject(); });
+    });
+    form.CheckTimerTimer();
+    EXPECT_EQ(windows, 0);
+    EXPECT_EQ(app.stype(id), QStringLiteral("1"));
+}
+
+TEST(RealBackends, AProgramThatCannotStartSaysWhy)
+{
+    QTemporaryDir dir;
+    const auto make = [&](const char *name, const QByteArray &bytes, QFile::Permissions perms) {
+        QFile f(dir.filePath(QString::fromLatin1(name)));
+        f.open(QIODevice::WriteOnly);
+        f.write(bytes);
+        f.close();
+        f.setPermissions(perms);
+        return f.fileName();
+    };
+    const auto exec = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
+    const QString marker = dir.filePath(QStringLiteral("ran.marker"));
+    const QString good = make("good.sh", "#!/bin/sh\ntouch '" + marker.toUtf8() + "'\n", exec);
+    const QString noInterpreter = make("bad.sh", "#!/no/such/interpreter\n", exec);
+    const QString garbage = make("garbage", QByteArray(64, '\x01'), exec);
+    const QString document = make("note.zz-unknown", "text", QFile::ReadOwner | QFile::WriteOwner);
+    // the document's opener fails as xdg-open does without a handler
+    QTemporaryDir bin;
+    {
+        QFile f(bin.filePath(QStringLiteral("xdg-open")));
+        f.open(QIODevice::WriteOnly);
+        f.write("#!/bin/sh\nexit 3\n");
+        f.close();
+        f.setPermissions(exec);
+    }
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", bin.path().toUtf8() + ':' + path);
+    DesktopShell shell;
+    struct Case {
+        QString file, reason;
+    } cases[] = {
+        {good, QString()},
+        {dir.filePath(QStringLiteral("missing")), QStringLiteral("文件不存在")},
+        {QString(), QStringLiteral("文件不存在")},
+        {noInterpreter, QStringLiteral("文件无法执行")},
+        {garbage, QStringLiteral("文件无法执行")},
+        {document, QStringLiteral("没有能打开它的程序")},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(shell.TryStartProgram(c.file, QStringLiteral("1")), c.reason) << c.file.toStdString();
+    qputenv("PATH", path);
+    EXPECT_TRUE(WaitFor([&] { return QFile::exists(marker); }));
 }
 
 TEST(RealBackends, AnUnplayableSoundLetsTheAlertGoOnSilently)

@@ -321,3 +321,28 @@ TEST(DesktopNotification, TheCountingShutdownWarningIsTheOneCriticalNotification
     EXPECT_EQ(whileCounting.urgencies, QList<int>{2});
     EXPECT_TRUE(WaitFor([&] { return service.fake.seen().shown.isEmpty(); })) << "withdrawn when the warning ends";
 }
+
+TEST(DesktopNotification, AProgramThatCannotStartIsNotifiedUntilAnswered)
+{
+    ThreadedService service;
+    ASSERT_TRUE(service.up);
+    App app;
+    const QString id = app.add(u"备份");
+    TAlertDispatch d(app.ctx, nullptr);
+    TDesktopNotifier notifier(QDBusConnection::sessionBus());
+    d.SetNotifier(&notifier);
+    ThreadedNotifications::Seen whileOpen;
+    QObject::connect(&d, &TAlertDispatch::reminderCreated, [&](THintForm *f) {
+        QTimer::singleShot(0, [&, f] {
+            WaitFor([&] { return notifier.idOf(id) != 0; });
+            whileOpen = service.fake.seen();
+            f->reject();
+        });
+    });
+    d.programFailed(QStringLiteral("[程序]备份"), QStringLiteral("阳历"), QString(), QStringLiteral("/opt/b.sh"),
+                    QStringLiteral("文件不存在"), id, QStringLiteral("1"));
+    EXPECT_EQ(whileOpen.summaries, QStringList{QStringLiteral("[程序]备份")});
+    EXPECT_EQ(whileOpen.bodies, QStringList{QStringLiteral("无法启动程序：/opt/b.sh（文件不存在）")});
+    EXPECT_EQ(whileOpen.urgencies, QList<int>{1});
+    EXPECT_TRUE(WaitFor([&] { return service.fake.seen().shown.isEmpty(); }));
+}

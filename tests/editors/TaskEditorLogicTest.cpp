@@ -390,13 +390,20 @@ TEST(TaskEditorSave, FailuresWriteNothingAndSayWhich)
     EXPECT_EQ(Save(db.dm, Alarm(), change, Now, failing).message, EditorText::UpdateFailed);
     EXPECT_EQ(db.field(id, "taskname").toString(), QStringLiteral("t"));
 
-    // The duplicate check itself failing ends the save with its error.
+    // The duplicate check itself failing ends the save: said in Chinese, SQLite's own
+    // words only as the detail.
     QSqlQuery(db.sql()).exec(QStringLiteral("alter table Task rename to Gone"));
     r = Save(db.dm, Alarm(), newInput(Alarm()), Now, {});
     EXPECT_EQ(r.outcome, SaveResult::Failed);
-    EXPECT_FALSE(r.message.isEmpty());
-    EXPECT_NE(r.message, EditorText::InsertFailed);
+    EXPECT_EQ(r.message, EditorText::CheckFailed);
+    EXPECT_TRUE(r.detail.contains(QStringLiteral("Task"))) << r.detail.toStdString();
     EXPECT_FALSE(db.dm.ADO1.Active());
+    // the write failing: its words go to the detail too
+    QSqlQuery(db.sql()).exec(QStringLiteral("alter table Gone rename to Task"));
+    failReload = true;
+    r = Save(db.dm, Alarm(), newInput(Alarm(), QStringLiteral("又一个")), Now, failing);
+    EXPECT_EQ(r.message, EditorText::InsertFailed);
+    EXPECT_FALSE(r.detail.isEmpty());
 }
 
 TEST(TaskEditorSave, AReadOnlyDatabaseSaysSoInsteadOfAskingToRetry)

@@ -16,8 +16,11 @@
 #include <QCursor>
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QLabel>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QSystemTrayIcon>
 #include <QTabWidget>
@@ -187,6 +190,47 @@ TEST(MainShell, AMissingDatabaseIsToldAtTheFirstShowingWithItsPath)
     f.hide();
     f.show();
     EXPECT_EQ(told.size(), 1);
+}
+
+TEST(MainShell, SystemErrorTextsReachTheUserOnlyAsADetail)
+{
+    App a;
+    {
+        QFile f(a.dir.databaseFile());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(QByteArray(4096, 'x')); // not a database
+    }
+    TMainForm f(a.ctx);
+    a.wire(f);
+    QStringList told;
+    f.databaseMessage = [&](const QString &m) { told << m; };
+    f.show();
+    ASSERT_EQ(told.size(), 1);
+    EXPECT_EQ(told[0], QStringLiteral("任务数据库无法打开：%1\n任务列表是空的，新建的任务无法保存。")
+                           .arg(QDir::toNativeSeparators(a.dir.databaseFile())));
+    EXPECT_FALSE(f.databaseProblemDetail().isEmpty());
+
+    // a tab's failure: the program's words as they are, the system's under a Chinese sentence
+    struct Case {
+        QString given, shown, detail;
+    } cases[] = {
+        {QStringLiteral("no such table: Task Unable to execute statement"), QStringLiteral("任务数据库出错，操作没有完成。"),
+         QStringLiteral("no such table: Task Unable to execute statement")},
+        {QStringLiteral("任务数据库只读"), QStringLiteral("任务数据库只读"), QString()},
+    };
+    for (const Case &c : cases) {
+        QString shown, detail;
+        QTimer::singleShot(0, [&] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            ASSERT_TRUE(box);
+            shown = box->text();
+            detail = box->detailedText();
+            box->accept();
+        });
+        f.prompts.tabMessage(c.given);
+        EXPECT_EQ(shown, c.shown);
+        EXPECT_EQ(detail, c.detail);
+    }
 }
 
 TEST(MainShell, MainMenuOpensLeftOfAndBelowTheCursor)
@@ -396,6 +440,49 @@ TEST(DesktopShell, NoBrowserOnThePathIsReportedNotIgnored)
         qunsetenv("BROWSER");
     else
         qputenv("BROWSER", browser);
+}
+
+TEST(DesktopShell, ABrowserIsJudgedByWhatTheAttemptDid)
+{
+    QTemporaryDir bin;
+    const QString marker = bin.filePath(QStringLiteral("opened"));
+    const auto script = [&](const char *name, const QByteArray &body) {
+        QFile f(bin.filePath(QString::fromLatin1(name)));
+        f.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        f.write("#!/bin/sh\n" + body + "\n");
+        f.close();
+        f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    };
+    const QByteArray writes = "echo \"$1\" > '" + marker.toUtf8() + "'";
+    struct Case {
+        const char *how;
+        QByteArray xdgOpen, sensibleBrowser;
+        bool taken;
+    } cases[] = {
+        {"both fail", "exit 3", "exit 1", false},
+        {"xdg-open fails, sensible-browser works", "exit 4", writes, true},
+        {"xdg-open works", writes, "exit 1", true},
+        {"a browser started in the foreground", writes + "; exec sleep 4", "exit 1", true},
+    };
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", bin.path().toUtf8() + ":/usr/bin:/bin");
+    DesktopShell shell;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.how);
+        QFile::remove(marker);
+        script("xdg-open", c.xdgOpen);
+        script("sensible-browser", c.sensibleBrowser);
+        QElapsedTimer t;
+        t.start();
+        EXPECT_EQ(shell.TryOpenWebAddress(QStringLiteral("https://example.invalid/a b")), c.taken);
+        EXPECT_LT(t.elapsed(), 10000);
+        if (c.taken) {
+            QFile f(marker);
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+            EXPECT_EQ(f.readAll().trimmed(), QByteArray("https://example.invalid/a%20b"));
+        }
+    }
+    qputenv("PATH", path);
 }
 
 TEST(MainShell, NoTrayIconNoHiding)

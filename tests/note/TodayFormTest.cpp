@@ -562,6 +562,38 @@ TEST(TodayForm, AFileThatCannotBeReadWithoutLossIsNeverWrittenBack)
     EXPECT_TRUE(told[0].contains(side[0]));
 }
 
+TEST(TodayForm, EditsOfADamagedFileAreShownAndKeptInOneSideFileForAsLongAsTheDamageLasts)
+{
+    Note n;
+    const QByteArray damaged = QStringLiteral("今日日程").toUtf8() + "\xE6" + QStringLiteral("：开会\r\n").toUtf8();
+    n.dir.writeFile(QStringLiteral("Config/Today.txt"), damaged);
+    QStringList told;
+    const auto session = [&](const QString &more) {
+        TTodayForm form(n.ctx);
+        form.Inform = [&](const QString &m) { told << m; };
+        form.show();
+        const QString shown = form.Memo1->toPlainText();
+        form.Memo1->appendPlainText(more);
+        EXPECT_TRUE(form.SaveNote());
+        return shown;
+    };
+    session(QStringLiteral("第一次"));
+    n.clock.set(n.clock.now().addSecs(3600)); // later sessions, later days
+    EXPECT_TRUE(session(QStringLiteral("第二次")).endsWith(QStringLiteral("第一次")));
+    n.clock.set(n.clock.now().addDays(1));
+    const QString third = session(QStringLiteral("第三次"));
+    EXPECT_TRUE(third.endsWith(QStringLiteral("第一次\n第二次"))) << third.toStdString();
+    EXPECT_EQ(n.dir.readFile(QStringLiteral("Config/Today.txt")), damaged);
+    EXPECT_EQ(QDir(n.dir.file(QStringLiteral("Config"))).entryList({QStringLiteral("Today-*.txt")}).size(), 1);
+    EXPECT_EQ(told.size(), 1); // told once for the damage
+
+    // mended by the user: the file is the note again
+    n.dir.writeFile(QStringLiteral("Config/Today.txt"), QStringLiteral("修好了\r\n").toUtf8());
+    TTodayForm form(n.ctx);
+    form.show();
+    EXPECT_EQ(form.Memo1->toPlainText(), QStringLiteral("修好了"));
+}
+
 // Today.txt that is a folder, a FIFO or a device: the note comes up at once, says the
 // text is not kept, never touches the thing, and an ending that cannot ask puts the
 // words in the fallback file; once the thing is gone, the next save makes the file.

@@ -50,6 +50,12 @@ void FakeShell::StartProgram(const QString &file, const QString &showMode)
     record(QStringLiteral("start"), file + QLatin1Char(' ') + showMode);
 }
 
+QString FakeShell::TryStartProgram(const QString &file, const QString &showMode)
+{
+    StartProgram(file, showMode);
+    return programFailure;
+}
+
 void FakeShell::RunShutdownScript(const QString &programDir)
 {
     record(QStringLiteral("shutdown"), programDir);

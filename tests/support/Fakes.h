@@ -25,11 +25,13 @@ protected:
 // Starts nothing. The lines:
 //   "web <address>"            OpenWebAddress, or TryOpenWebAddress when a browser takes it
 //   "mail <address>"           OpenMailAddress
-//   "start <file> <showMode>"  StartProgram
+//   "start <file> <showMode>"  StartProgram or TryStartProgram
 //   "shutdown <programDir>"    RunShutdownScript
 struct FakeShell : IShell, CallLog {
     // false: no web browser takes an address (TryOpenWebAddress records nothing, says false).
     bool browser = true;
+    // Not empty: no program starts, TryStartProgram says this reason (and records the line).
+    QString programFailure;
     // Runs inside RunShutdownScript, after the line is recorded (to look at what was saved
     // before the script ran).
     std::function<void(const QString &programDir)> onShutdown;
@@ -38,6 +40,7 @@ struct FakeShell : IShell, CallLog {
     bool TryOpenWebAddress(const QString &address) override;
     void OpenMailAddress(const QString &address) override;
     void StartProgram(const QString &file, const QString &showMode) override;
+    QString TryStartProgram(const QString &file, const QString &showMode) override;
     void RunShutdownScript(const QString &programDir) override;
 };
 

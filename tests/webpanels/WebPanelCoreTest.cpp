@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QThread>
 #include <QTimer>
+#include <QUrl>
 #include <gtest/gtest.h>
 #include <map>
 #include <memory>
@@ -156,57 +157,64 @@ TEST(MainWebPanels, APageWithoutBodyKeepsItsCoverAndStartsNoTimer)
     EXPECT_FALSE(m.panel("TodayWebBrowser3").RefreshTimer()->isActive());
 }
 
-TEST(MainWebPanels, BannerErrorSendsEveryPanelToItsPageSkippingMissingFiles)
+TEST(MainWebPanels, EachPanelFallsBackOnItsOwnFailureSkippingMissingFiles)
 {
-    MainSet m;
+    // the banner shows a local page of the user's (it loads); every other address fails
+    TestProgramDir dir;
+    dir.writeFile(QStringLiteral("mine.html"), "<html><body>mine</body></html>");
+    TAdConfig ad = DefaultAdConfig();
+    ad.Allad1url = QUrl::fromLocalFile(dir.file(QStringLiteral("mine.html"))).toString();
+    ad.mainad2url = QUrl::fromLocalFile(dir.file(QStringLiteral("gone.html"))).toString(); // a local page not there
+    MainSet m(ad);
     writePages(m.dir, {QStringLiteral("tj153X60.html"), QStringLiteral("TJ468X60_7.html")});
     m.set->NavigateAll();
+    m.view("allWebBrowser1").load(true);
     m.view("MainWebBrowser1").load(true); // already running: keeps reloading afterwards
     ASSERT_TRUE(m.panel("MainWebBrowser1").RefreshTimer()->isActive());
 
-    m.view("TodayWebBrowser2").fail(); // another panel's failure changes nothing
-    EXPECT_TRUE(m.set->WebRefreshOn);
-    EXPECT_EQ(m.view("TodayWebBrowser2").navigated.size(), 1);
-
-    m.view("allWebBrowser1").fail();
-    EXPECT_FALSE(m.set->WebRefreshOn);
     struct Case {
         const char *browser;
         const char *page; // nullptr: file missing, not navigated again
     } cases[] = {
-        {"MainWebBrowser1", "TJ468X60_3.html"},    {"ToDayWebBrowser1", "TJ468X60_1.html"},
-        {"ClockWebBrowser1", "TJ468X60_2.html"},   {"TimeWebBrowser1", nullptr},
-        {"OffWebBrowser1", "TJ468X60_5.html"},     {"ExeWebBrowser1", "TJ468X60_6.html"},
-        {"allWebBrowser1", "TJ468X15.html"},       {"allwebBrowser2", "tj185X80.html"},
-        {"TodayWebBrowsercomm", "tj185X80.html"},  {"ClockWebBrowsercomm", "tj185X80.html"},
-        {"TimeWebBrowsercomm", "tj185X80.html"},   {"OffWebBrowsercomm", "tj185X80.html"},
-        {"ExeWebBrowsercomm", "tj185X80.html"},    {"MainWebBrowser2", "sy185X135.htm"},
-        {"TodayWebBrowser2", "jrrc185X135.htm"},   {"ClockWebBrowser2", "nzrw185X135.htm"},
-        {"TimeWebBrowser2", "djs185X135.htm"},     {"OffWebBrowser2", "dsgj185X135.htm"},
-        {"ExeWebBrowser2", "zxcx185X135.htm"},     {"MainWebBrowser3", nullptr},
-        {"TodayWebBrowser3", nullptr},             {"ClockWebBrowser3", nullptr},
-        {"TimeWebBrowser3", nullptr},              {"OffWebBrowser3", nullptr},
+        {"ToDayWebBrowser1", "TJ468X60_1.html"},  {"ClockWebBrowser1", "TJ468X60_2.html"},
+        {"TimeWebBrowser1", nullptr},             {"OffWebBrowser1", "TJ468X60_5.html"},
+        {"ExeWebBrowser1", "TJ468X60_6.html"},    {"allwebBrowser2", "tj185X80.html"},
+        {"TodayWebBrowsercomm", "tj185X80.html"}, {"ClockWebBrowsercomm", "tj185X80.html"},
+        {"TimeWebBrowsercomm", "tj185X80.html"},  {"OffWebBrowsercomm", "tj185X80.html"},
+        {"ExeWebBrowsercomm", "tj185X80.html"},   {"MainWebBrowser2", "sy185X135.htm"},
+        {"TodayWebBrowser2", "jrrc185X135.htm"},  {"ClockWebBrowser2", "nzrw185X135.htm"},
+        {"TimeWebBrowser2", "djs185X135.htm"},    {"OffWebBrowser2", "dsgj185X135.htm"},
+        {"ExeWebBrowser2", "zxcx185X135.htm"},    {"MainWebBrowser3", nullptr},
+        {"TodayWebBrowser3", nullptr},            {"ClockWebBrowser3", nullptr},
+        {"TimeWebBrowser3", nullptr},             {"OffWebBrowser3", nullptr},
         {"ExeWebBrowser3", nullptr},
     };
     for (const Case &c : cases) {
+        m.view(c.browser).fail();
         const QStringList &nav = m.view(c.browser).navigated;
         if (c.page) {
             ASSERT_EQ(nav.size(), 2) << c.browser;
             EXPECT_EQ(nav.last(), m.ads(c.page)) << c.browser;
+            m.view(c.browser).fail(); // the local page failing too: no loop
+            EXPECT_EQ(nav.size(), 2) << c.browser;
         } else {
             EXPECT_EQ(nav.size(), 1) << c.browser;
         }
     }
+    // the panels that worked were left alone, and go on reloading
+    EXPECT_EQ(m.view("allWebBrowser1").navigated.size(), 1);
+    EXPECT_EQ(m.view("MainWebBrowser1").navigated.size(), 1);
+    EXPECT_TRUE(m.set->WebRefreshOn);
 
-    // After the banner failed no timer starts any more; a running one keeps going.
+    // the banner failing shows its own page and stops the reloads that have not started
+    m.view("allWebBrowser1").fail();
+    EXPECT_EQ(m.view("allWebBrowser1").navigated.last(), m.ads("TJ468X15.html"));
+    EXPECT_FALSE(m.set->WebRefreshOn);
+    EXPECT_EQ(m.view("MainWebBrowser1").navigated.size(), 1);
     m.view("ToDayWebBrowser1").load(true);
     EXPECT_FALSE(m.panel("ToDayWebBrowser1").RefreshTimer()->isActive());
     EXPECT_FALSE(m.panel("ToDayWebBrowser1").CoverVisible());
     EXPECT_TRUE(m.panel("MainWebBrowser1").RefreshTimer()->isActive());
-
-    // Every further banner error (the local banner failing too) repeats the whole step.
-    m.view("allWebBrowser1").fail();
-    EXPECT_EQ(m.view("MainWebBrowser2").navigated.size(), 3);
 }
 
 TEST(MainWebPanels, ABrowserMadeLaterShowsWhatItWasToldMeanwhile)
@@ -231,10 +239,11 @@ TEST(MainWebPanels, ABrowserMadeLaterShowsWhatItWasToldMeanwhile)
     home->EnsureView();
     banner->EnsureView();
     EXPECT_EQ(made.at(QStringLiteral("MainWebBrowser2"))->navigated, QStringList{DefaultAdConfig().mainad2url});
-    made.at(QStringLiteral("allWebBrowser1"))->fail();
+    made.at(QStringLiteral("MainWebBrowser2"))->fail();
     EXPECT_EQ(made.at(QStringLiteral("MainWebBrowser2"))->navigated.last(), AdsDir(dir.path()) + "sy185X135.htm");
 
-    // The alarm tab is shown only now: its browser goes straight to the local page.
+    // Told to show its local page before its tab was shown: its browser goes straight there.
+    clock->NavigateToFallback();
     clock->EnsureView();
     EXPECT_EQ(made.at(QStringLiteral("ClockWebBrowser2"))->navigated,
               QStringList{AdsDir(dir.path()) + "nzrw185X135.htm"});
@@ -299,12 +308,13 @@ TEST(NoteWebPanels, LowerPanelStartsTheHourlyTimerForBothAndUpperErrorFallsBack)
     EXPECT_EQ(upper.refreshes, 1);
     EXPECT_EQ(lower.silentCalls + upper.silentCalls, 0); // never silent
 
-    lower.fail(); // the lower panel has no error handler
-    EXPECT_TRUE(note.NoteWebRefreshOn);
+    // each panel falls back on its own failure
     upper.fail();
     EXPECT_FALSE(note.NoteWebRefreshOn);
-    EXPECT_EQ(lower.navigated.last(), AdsDir(dir.path()) + AdPages::NoteLower);
     EXPECT_EQ(upper.navigated.last(), AdsDir(dir.path()) + AdPages::NoteUpper);
+    EXPECT_EQ(lower.navigated.size(), 1);
+    lower.fail();
+    EXPECT_EQ(lower.navigated.last(), AdsDir(dir.path()) + AdPages::NoteLower);
 }
 
 TEST(NoteWebPanels, AfterTheUpperErrorTheTimerNeverStarts)

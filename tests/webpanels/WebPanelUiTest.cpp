@@ -1,3 +1,4 @@
+#include "FakeBrowserView.h"
 #include "data/DataUnit.h"
 #include "mainwindow/MainUnit.h"
 #include "platform/Clock.h"
@@ -12,6 +13,7 @@
 #include "webpanels/WindowPanels.h"
 
 #include <QApplication>
+#include <QEnterEvent>
 #include <QEventLoop>
 #include <QFile>
 #include <QFrame>
@@ -295,6 +297,50 @@ TEST(WebEnginePanel, APageThatNeverFinishesRestsOnceItsWindowIsHidden)
     EXPECT_TRUE(waitFor([&] { return view->page()->lifecycleState() == QWebEnginePage::LifecycleState::Discarded; }));
     window.show();
     EXPECT_EQ(view->page()->lifecycleState(), QWebEnginePage::LifecycleState::Active);
+}
+
+TEST(RestingPanel, ItsPictureWakesThePageOnThePointerOrAClick)
+{
+    WebPanel p(QStringLiteral("WebBrowser1"));
+    std::vector<std::unique_ptr<FakeBrowserView>> made;
+    p.SetViewFactory([&]() -> IBrowserView * {
+        made.push_back(std::make_unique<FakeBrowserView>());
+        return made.back().get();
+    }, [](IBrowserView *) {});
+    p.CreateViewOnNavigate = true;
+    QWidget cover;
+    cover.resize(360, 30);
+    cover.show();
+    WakeOnPointer(&p, &cover);
+    p.Navigate(QStringLiteral("https://example.invalid/note"));
+    ASSERT_EQ(made.size(), 1u);
+    made[0]->load(true);
+
+    struct Case {
+        const char *how;
+        std::function<void()> touch;
+    } cases[] = {
+        {"a click", [&] { QTest::mouseClick(&cover, Qt::LeftButton, Qt::NoModifier, QPoint(40, 10)); }},
+        {"the pointer over it", [&] {
+             QEnterEvent enter(QPointF(40, 10), QPointF(40, 10), QPointF(40, 10));
+             QApplication::sendEvent(&cover, &enter);
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.how);
+        made.back()->load(true);
+        p.Rest();
+        ASSERT_TRUE(p.Resting());
+        const size_t before = made.size();
+        c.touch();
+        EXPECT_FALSE(p.Resting());
+        ASSERT_EQ(made.size(), before + 1);
+        EXPECT_EQ(made.back()->navigated, QStringList{"https://example.invalid/note"});
+    }
+    // awake, the pointer changes nothing
+    const size_t awake = made.size();
+    QTest::mouseClick(&cover, Qt::LeftButton, Qt::NoModifier, QPoint(40, 10));
+    EXPECT_EQ(made.size(), awake);
 }
 
 int main(int argc, char **argv)

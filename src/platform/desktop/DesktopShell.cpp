@@ -1,6 +1,8 @@
 #include "platform/desktop/DesktopShell.h"
 
 #include <QApplication>
+#include <QEventLoop>
+#include <QTimer>
 #include <QDesktopServices>
 #include <QMessageBox>
 #include <QFileInfo>
@@ -8,10 +10,14 @@
 #include <QStandardPaths>
 #include <QUrl>
 
+#include <QLoggingCategory>
+
 #ifdef Q_OS_WIN
 #include <windows.h>
 #include <shellapi.h>
 #endif
+
+Q_LOGGING_CATEGORY(lcShell, "corvina.shell", QtCriticalMsg)
 
 bool WebBrowserAvailable()
 {
@@ -41,17 +47,70 @@ bool WebBrowserAvailable()
 #endif
 }
 
+#ifndef Q_OS_WIN
+namespace {
+// How long an opener has to say it failed. One still running then has handed the address
+// on (xdg-open runs a browser it had to start in the foreground): that counts as taken.
+constexpr int OpenerVerdictMs = 2500;
+
+enum class Attempt { Missing, Failed, Taken };
+
+// Runs an opener on the argument and judges it by its result, the window kept painted
+// meanwhile (no input reaches it). A process still running is left to go on by itself.
+Attempt runOpener(const QString &command, const QString &argument)
+{
+    const QString exe = QStandardPaths::findExecutable(command);
+    if (exe.isEmpty())
+        return Attempt::Missing;
+    auto *p = new QProcess;
+    p->setStandardInputFile(QProcess::nullDevice());
+    p->setStandardOutputFile(QProcess::nullDevice());
+    p->setStandardErrorFile(QProcess::nullDevice());
+    QEventLoop loop;
+    QTimer limit;
+    limit.setSingleShot(true);
+    QObject::connect(&limit, &QTimer::timeout, &loop, &QEventLoop::quit);
+    QObject::connect(p, &QProcess::finished, &loop, &QEventLoop::quit);
+    QObject::connect(p, &QProcess::errorOccurred, &loop, &QEventLoop::quit);
+    p->start(exe, {argument});
+    if (!p->waitForStarted(OpenerVerdictMs)) {
+        qCWarning(lcShell) << command << "did not start:" << p->errorString();
+        delete p;
+        return Attempt::Failed;
+    }
+    limit.start(OpenerVerdictMs);
+    if (p->state() != QProcess::NotRunning)
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    if (p->state() != QProcess::NotRunning) {
+        // handed on: the process lives on unwatched and is reaped when it ends; never
+        // killed with the program (it may be running the user's browser)
+        QObject::connect(p, &QProcess::finished, p, &QObject::deleteLater);
+        return Attempt::Taken;
+    }
+    const bool ok = p->exitStatus() == QProcess::NormalExit && p->exitCode() == 0;
+    if (!ok)
+        qCWarning(lcShell) << command << "failed on" << argument << "exit code" << p->exitCode();
+    delete p;
+    return ok ? Attempt::Taken : Attempt::Failed;
+}
+} // namespace
+#endif
+
 bool DesktopShell::TryOpenWebAddress(const QString &address)
 {
     if (address.isEmpty())
         return true; // nothing to open, nothing to say
-    if (!WebBrowserAvailable())
-        return false;
 #ifdef Q_OS_WIN
     OpenWebAddress(address);
     return true;
 #else
-    return QDesktopServices::openUrl(QUrl::fromUserInput(address));
+    // Judged by what the attempt did, not by what is installed: xdg-open may be there
+    // and fail (no handler, a broken desktop entry) while sensible-browser works, or both fail.
+    const QString url = QUrl::fromUserInput(address).toString(QUrl::FullyEncoded);
+    for (const char *opener : {"xdg-open", "sensible-browser"})
+        if (runOpener(QString::fromLatin1(opener), url) == Attempt::Taken)
+            return true;
+    return false;
 #endif
 }
 
@@ -83,20 +142,41 @@ void DesktopShell::OpenMailAddress(const QString &address)
 
 void DesktopShell::StartProgram(const QString &file, const QString &showMode)
 {
+    TryStartProgram(file, showMode);
+}
+
+QString DesktopShell::TryStartProgram(const QString &file, const QString &showMode)
+{
 #ifdef Q_OS_WIN
     const int mode = showMode == QLatin1String("2") ? SW_SHOWMINIMIZED
         : showMode == QLatin1String("3")            ? SW_SHOWMAXIMIZED
                                                     : SW_SHOWNORMAL;
-    ShellExecuteW(nullptr, L"open", reinterpret_cast<LPCWSTR>(file.utf16()), L"", nullptr, mode);
+    const auto r = reinterpret_cast<qintptr>(
+        ShellExecuteW(nullptr, L"open", reinterpret_cast<LPCWSTR>(file.utf16()), L"", nullptr, mode));
+    if (r > 32)
+        return {};
+    return r == ERROR_FILE_NOT_FOUND || r == ERROR_PATH_NOT_FOUND ? QStringLiteral("文件不存在")
+                                                                  : QStringLiteral("系统无法打开它");
 #else
     Q_UNUSED(showMode); // window managers decide the state of a new window; best effort only
     const QFileInfo fi(file);
-    if (!fi.exists())
-        return; // a missing program fails quietly, as the shell's own call would
-    if (fi.isExecutable() && fi.isFile())
-        QProcess::startDetached(file, {}, fi.absolutePath());
-    else
-        QDesktopServices::openUrl(QUrl::fromLocalFile(file)); // a document: its default application
+    if (file.isEmpty() || !fi.exists())
+        return QStringLiteral("文件不存在");
+    if (fi.isFile() && fi.isExecutable()) {
+        QProcess p;
+        p.setProgram(fi.absoluteFilePath());
+        p.setWorkingDirectory(fi.absolutePath());
+        if (p.startDetached())
+            return {};
+        qCWarning(lcShell) << "cannot start" << file << ":" << p.errorString();
+        return QStringLiteral("文件无法执行");
+    }
+    if (!fi.isReadable())
+        return QStringLiteral("没有读取它的权限");
+    // a document (or a folder): its default application
+    if (runOpener(QStringLiteral("xdg-open"), QUrl::fromLocalFile(fi.absoluteFilePath()).toString()) != Attempt::Taken)
+        return QStringLiteral("没有能打开它的程序");
+    return {};
 #endif
 }
 

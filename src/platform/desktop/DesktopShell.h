@@ -2,12 +2,14 @@
 #include "platform/Shell.h"
 
 // The real shell: the desktop's URL handler, a detached process, the shutdown script.
+// An address or document counts as opened when the opener did not fail within a few seconds.
 class DesktopShell final : public IShell {
 public:
     void OpenWebAddress(const QString &address) override;
     bool TryOpenWebAddress(const QString &address) override;
     void OpenMailAddress(const QString &address) override;
     void StartProgram(const QString &file, const QString &showMode) override;
+    QString TryStartProgram(const QString &file, const QString &showMode) override;
     void RunShutdownScript(const QString &programDir) override;
 };
 

@@ -2,6 +2,7 @@
 
 #include <QGuiApplication>
 #include <QPointer>
+#include <algorithm>
 #include <map>
 
 #ifdef CORVINA_HAVE_XCB
@@ -36,7 +37,9 @@ public:
         for (uint8_t button : {uint8_t(XCB_BUTTON_INDEX_1), uint8_t(XCB_BUTTON_INDEX_2)})
             xcb_grab_button(c, 0, win, XCB_EVENT_MASK_BUTTON_PRESS, XCB_GRAB_MODE_SYNC, XCB_GRAB_MODE_ASYNC,
                             XCB_NONE, XCB_NONE, button, XCB_MOD_MASK_ANY);
-        for (xcb_keycode_t key : enterKeys(c))
+        if (m_enterKeys.empty())
+            m_enterKeys = enterKeys(c);
+        for (xcb_keycode_t key : m_enterKeys)
             xcb_grab_key(c, 0, win, XCB_MOD_MASK_ANY, key, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_SYNC);
         xcb_flush(c);
         QObject::connect(w, &QObject::destroyed, [this, win] { m_watched.erase(win); });
@@ -54,6 +57,11 @@ public:
         auto *press = reinterpret_cast<xcb_button_press_event_t *>(e);
         auto it = m_watched.find(press->event);
         if (it == m_watched.end())
+            return false;
+        // Only Enter is grabbed; any other key reaching this window is the program's own
+        // (Esc in an alert with the pointer over its strip) and goes on to its focus.
+        if (kind == XCB_KEY_PRESS
+            && std::find(m_enterKeys.begin(), m_enterKeys.end(), press->detail) == m_enterKeys.end())
             return false;
         auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
         if (x11) {
@@ -94,6 +102,7 @@ private:
         std::function<void()> clicked;
     };
     std::map<xcb_window_t, Watched> m_watched;
+    std::vector<xcb_keycode_t> m_enterKeys;
 };
 
 } // namespace
@@ -109,5 +118,26 @@ void WatchClicks(QWidget *container, std::function<void()> clicked)
 #else
     Q_UNUSED(container);
     Q_UNUSED(clicked);
+#endif
+}
+
+void KeepKeysOut(QWidget *window)
+{
+#ifdef CORVINA_HAVE_XCB
+    auto *x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    if (!window || !x11 || !x11->connection())
+        return;
+    xcb_connection_t *c = x11->connection();
+    const xcb_window_t win = xcb_window_t(window->winId());
+    xcb_get_window_attributes_reply_t *a = xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, win), nullptr);
+    if (!a)
+        return;
+    // Not selected here, a key goes on to the window above: the program's, which holds the focus.
+    const uint32_t mask = a->your_event_mask & ~uint32_t(XCB_EVENT_MASK_KEY_PRESS | XCB_EVENT_MASK_KEY_RELEASE);
+    std::free(a);
+    xcb_change_window_attributes(c, win, XCB_CW_EVENT_MASK, &mask);
+    xcb_flush(c);
+#else
+    Q_UNUSED(window);
 #endif
 }

@@ -10,3 +10,9 @@
 // container's window or the windows within it, as long as container lives. Does
 // nothing where the desktop is not X11.
 void WatchClicks(QWidget *container, std::function<void()> clicked);
+
+// X11 gives a key to the window under the pointer when it lies within the window that has
+// the focus. A window of the host lies within the program's: it must never take the keys
+// meant for the program's window this way (Esc for an alert, typing in the main window).
+// Does nothing where the desktop is not X11.
+void KeepKeysOut(QWidget *window);

@@ -1,4 +1,5 @@
 #include "webpanels/host/WebHost.h"
+#include "webpanels/host/ClickWatch.h"
 
 #include "platform/Shell.h"
 #include "webpanels/host/WebEngineBrowserView.h"
@@ -142,6 +143,10 @@ private:
         v->setAttribute(Qt::WA_DontCreateNativeAncestors);
         v->winId();
         v->windowHandle()->setParent(foreign);
+        // A click in a page must not move the keyboard into this process: the program's
+        // window would lose Esc and Tab until clicked again.
+        v->windowHandle()->setFlag(Qt::WindowDoesNotAcceptFocus);
+        KeepKeysOut(v);
         connect(v, &QObject::destroyed, foreign, &QObject::deleteLater); // leaves the program's window be
         v->setGeometry(0, 0, width, height);
         v->OnNavigateComplete = [this, id] { send(TMsg::NavigateComplete, id); };
