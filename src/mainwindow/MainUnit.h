@@ -242,6 +242,7 @@ private:
     bool m_quitting = false;
     TSyncControl *Sync = nullptr;  // the calendar sync (none without a task database)
     QLabel *SyncStatus = nullptr;  // its state at the right of the status bar
+    QList<QAction *> m_syncNowItems; // 立即同步 in both menus
     bool m_syncApplying = false;   // the lists reload with what the sync brought
     bool m_runningNoticeWired = false; // the "already running" notice's click shows the window
     QString m_databaseProblem; // why the task database did not open at start, until told

@@ -28,6 +28,8 @@ void TMainForm::setupSync()
         auto *now = new QAction(QStringLiteral("立即同步"), menu);
         now->setObjectName(menu == AdvPopupMenu1 ? QStringLiteral("SyncNowItem") : QStringLiteral("SyncNowTrayItem"));
         connect(now, &QAction::triggered, Sync, &TSyncControl::SyncNow);
+        now->setEnabled(Sync->Configured()); // nothing to sync with before a calendar is chosen
+        m_syncNowItems << now;
         menu->insertAction(before, settings);
         menu->insertAction(before, now);
     }
@@ -39,6 +41,8 @@ void TMainForm::setupSync()
         SyncStatus->setText(text);
         SyncStatus->setToolTip(Sync->engine().lastError() ? Sync->engine().lastError().detail : QString());
         SyncStatus->setVisible(!text.isEmpty());
+        for (QAction *a : std::as_const(m_syncNowItems))
+            a->setEnabled(Sync->Configured());
     });
     connect(Sync, &TSyncControl::notice, this, [this](const QString &text) { StatusBar1->showMessage(text, 15000); });
     connect(Sync, &TSyncControl::tasksChanged, this, [this] {

@@ -42,6 +42,13 @@ TSyncSettings::TSyncSettings(TSyncSecrets &secrets, const TSyncSettingsValues &v
     StatusLabel->setWordWrap(true);
     OkButton = named(new QPushButton(QStringLiteral("确定"), this), "OkButton");
     CancelButton = named(new QPushButton(QStringLiteral("取消"), this), "CancelButton");
+    // Enter is 确定 wherever the focus is, also after 测试连接 was clicked.
+    for (QPushButton *b : {TestButton, NewCalendarButton, SyncNowButton, CancelButton})
+        b->setAutoDefault(false);
+    OkButton->setDefault(true);
+    CalendarBox->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    CalendarBox->setMinimumContentsLength(8);
+    setMinimumWidth(380);
 
     auto *form = new QFormLayout;
     form->addRow(QStringLiteral("服务器地址："), ServerEdit);

@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
@@ -37,7 +38,10 @@ TEST(SyncSettingsTest, TestConnectionNewCalendarAndOk)
     Child<QPushButton>(dialog, "NewCalendarButton")->click();
     ASSERT_TRUE(WaitFor([&] { return calendars->count() == 2; })) << status->text().toStdString();
     EXPECT_EQ(calendars->currentText(), QStringLiteral("青雀日程"));
-    Child<QPushButton>(dialog, "OkButton")->click();
+    dialog.show();
+    Child<QPushButton>(dialog, "TestButton")->setFocus();
+    QTest::keyClick(Child<QPushButton>(dialog, "TestButton"), Qt::Key_Return); // Enter is 确定
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
     const TSyncSettingsValues v = dialog.values();
     EXPECT_EQ(v.intervalMinutes, 5);
     EXPECT_EQ(v.calendar, calendars->currentData().toUrl());
