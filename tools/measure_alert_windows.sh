@@ -3,7 +3,8 @@
 # due one second apart in a copy of the program folder (shutdown script replaced by one
 # that only leaves a marker) under its own X server and window manager; prints the
 # resident memory of the program and its web engine processes before the first and
-# after the last window, and the cost per extra window. Nothing of the user's is touched.
+# after the last window, and the cost per extra window read from the program itself
+# between the first window and the last. Nothing of the user's is touched.
 # Usage: tools/measure_alert_windows.sh build/CorvinaDesktop [N=20]
 # Needs xvfb-run, openbox, sqlite3 and wmctrl.
 set -euo pipefail
@@ -34,16 +35,25 @@ rss() { # kB over the program and every process below it
   echo $total
 }
 windows() { wmctrl -l | grep -c '青雀日程助手提醒你' || true; }
+main_rss() { awk '/VmRSS/{print $2}' "/proc/$pid/status"; }
 sleep $((lead))
 before=$(rss); w0=$(windows)
+# the first window brings what every later one shares (the strip's browser, the sound):
+# the cost of one more window is read from the program itself between the first and the last
+for _ in $(seq 1 20); do
+  [ "$(windows)" -ge 1 ] && break
+  sleep 0.2
+done
+sleep 0.5
+first=$(main_rss); wf=$(windows)
 for _ in $(seq 1 $((n + 20))); do
   [ "$(windows)" -ge "$n" ] && break
   sleep 1
 done
 sleep 2
-after=$(rss); w1=$(windows)
+after=$(rss); w1=$(windows); last=$(main_rss)
 echo "reminder windows: $w0 -> $w1"
-echo "resident memory: $((before / 1024)) MB -> $((after / 1024)) MB"
-[ "$w1" -gt "$w0" ] && echo "per extra window: $(( (after - before) / (w1 - w0) )) kB"
+echo "resident memory of the program and its helpers: $((before / 1024)) MB -> $((after / 1024)) MB"
+[ "$w1" -gt "$wf" ] && echo "the program itself from window $wf to window $w1: $((first / 1024)) MB -> $((last / 1024)) MB, per extra window: $(( (last - first) / (w1 - wf) )) kB"
 kill $pid; wait $pid 2>/dev/null || true
 kill $wm 2>/dev/null || true
