@@ -29,23 +29,6 @@ bool uidTableExists(TConnection &db)
     return q.FieldAsInteger(QStringLiteral("n")) > 0;
 }
 
-QVector<Ical::TaskRow> readTasks(TConnection &db)
-{
-    QVector<Ical::TaskRow> rows;
-    TQuery q(db);
-    q.SetSQL(QStringLiteral("select * from Task order by id"));
-    q.Open();
-    const int c[] = {q.FieldIndex(QStringLiteral("id")),           q.FieldIndex(QStringLiteral("tasktype")),
-                     q.FieldIndex(QStringLiteral("taskname")),     q.FieldIndex(QStringLiteral("taskmemo")),
-                     q.FieldIndex(QStringLiteral("taskdate")),     q.FieldIndex(QStringLiteral("tasktime")),
-                     q.FieldIndex(QStringLiteral("tasktimetype")), q.FieldIndex(QStringLiteral("xhtype")),
-                     q.FieldIndex(QStringLiteral("tasktemptime")), q.FieldIndex(QStringLiteral("stype")),
-                     q.FieldIndex(QStringLiteral("Exetype"))};
-    const auto f = [&](int i) { return c[i] < 0 ? QString() : q.FieldAsString(c[i]); };
-    for (; !q.Eof(); q.Next())
-        rows.push_back({f(0), f(1), f(2), f(3), f(4), f(5), f(6), f(7), f(8), f(9), f(10)});
-    return rows;
-}
 
 // task id -> UID, for tasks that still exist
 QHash<QString, QString> readUids(TConnection &db)
@@ -111,6 +94,24 @@ Summary failed(Summary s, const QString &why)
 
 } // namespace
 
+QVector<Ical::TaskRow> ReadTaskRows(TConnection &db)
+{
+    QVector<Ical::TaskRow> rows;
+    TQuery q(db);
+    q.SetSQL(QStringLiteral("select * from Task order by id"));
+    q.Open();
+    const int c[] = {q.FieldIndex(QStringLiteral("id")),           q.FieldIndex(QStringLiteral("tasktype")),
+                     q.FieldIndex(QStringLiteral("taskname")),     q.FieldIndex(QStringLiteral("taskmemo")),
+                     q.FieldIndex(QStringLiteral("taskdate")),     q.FieldIndex(QStringLiteral("tasktime")),
+                     q.FieldIndex(QStringLiteral("tasktimetype")), q.FieldIndex(QStringLiteral("xhtype")),
+                     q.FieldIndex(QStringLiteral("tasktemptime")), q.FieldIndex(QStringLiteral("stype")),
+                     q.FieldIndex(QStringLiteral("Exetype"))};
+    const auto f = [&](int i) { return c[i] < 0 ? QString() : q.FieldAsString(c[i]); };
+    for (; !q.Eof(); q.Next())
+        rows.push_back({f(0), f(1), f(2), f(3), f(4), f(5), f(6), f(7), f(8), f(9), f(10)});
+    return rows;
+}
+
 QString Summary::text() const
 {
     QStringList out;
@@ -156,7 +157,7 @@ Summary Export(TConnection &db, const QString &path, const ExportOptions &option
     QVector<Ical::TaskRow> tasks;
     QHash<QString, QString> uids;
     try {
-        tasks = readTasks(db);
+        tasks = ReadTaskRows(db);
         uids = readUids(db);
     } catch (const EDatabaseError &e) {
         return failed(s, QStringLiteral("无法读取任务数据库：") + QString::fromStdString(e.what()));
@@ -349,7 +350,7 @@ Summary Import(TConnection &db, const QString &path, const ImportOptions &option
     QVector<Ical::TaskRow> rows;
     QHash<QString, QString> uidOf;
     try {
-        rows = readTasks(db);
+        rows = ReadTaskRows(db);
         uidOf = readUids(db);
     } catch (const EDatabaseError &e) {
         return failed(s, QStringLiteral("无法读取任务数据库：") + QString::fromStdString(e.what()));

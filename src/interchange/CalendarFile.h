@@ -3,10 +3,13 @@
 // lands whole or leaves the task list exactly as it was. Matching is by UID, kept per
 // task in table TaskUid beside Task (made when missing), so the same file read twice
 // changes nothing.
+#include "interchange/TaskEvent.h"
+
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
 #include <QTimeZone>
+#include <QVector>
 #include <functional>
 
 class TConnection;
@@ -59,6 +62,8 @@ Summary Import(TConnection &db, const QString &path, const ImportOptions &option
 
 // Creates table TaskUid when it is missing. Throws EDatabaseError.
 void EnsureUidTable(TConnection &db);
+// Every row of table Task as texts, in id order. Throws EDatabaseError.
+QVector<Ical::TaskRow> ReadTaskRows(TConnection &db);
 // The UID kept for a task; empty when it has none.
 QString UidOfTask(TConnection &db, const QString &taskId);
 

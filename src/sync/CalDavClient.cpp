@@ -214,9 +214,9 @@ void CalDavClient::finished(QNetworkReply *reply, const Done &done)
     done(a);
 }
 
-void CalDavClient::propfind(const QUrl &url, int depth, const QByteArray &body, Listed done)
+void CalDavClient::listing(const QByteArray &method, const QUrl &url, int depth, const QByteArray &body, Listed done)
 {
-    send("PROPFIND", url, body, {{"Depth", QByteArray::number(depth)}}, [done](const DavAnswer &a) {
+    send(method, url, body, {{"Depth", QByteArray::number(depth)}}, [done](const DavAnswer &a) {
         Dav::MultiStatus m;
         if (!a.error && a.status == 207) {
             m = Dav::ParseMultiStatus(a.body);
@@ -232,22 +232,14 @@ void CalDavClient::propfind(const QUrl &url, int depth, const QByteArray &body, 
     });
 }
 
+void CalDavClient::propfind(const QUrl &url, int depth, const QByteArray &body, Listed done)
+{
+    listing("PROPFIND", url, depth, body, std::move(done));
+}
+
 void CalDavClient::report(const QUrl &url, int depth, const QByteArray &body, Listed done)
 {
-    send("REPORT", url, body, {{"Depth", QByteArray::number(depth)}}, [done](const DavAnswer &a) {
-        Dav::MultiStatus m;
-        if (!a.error && a.status == 207) {
-            m = Dav::ParseMultiStatus(a.body);
-            if (!m.ok) {
-                DavAnswer bad = a;
-                bad.error.kind = DavFailure::Malformed;
-                bad.error.detail = m.error;
-                done(bad, m);
-                return;
-            }
-        }
-        done(a, m);
-    });
+    listing("REPORT", url, depth, body, std::move(done));
 }
 
 // ---- discovery

@@ -101,6 +101,7 @@ public:
     static bool isLocalHost(const QString &host);
 
 private:
+    void listing(const QByteArray &method, const QUrl &url, int depth, const QByteArray &body, Listed done);
     void finished(QNetworkReply *reply, const Done &done);
     void discoverAt(const QUrl &url, int step, std::function<void(const DavDiscovery &)> done);
     void listHome(const QUrl &home, std::function<void(const DavDiscovery &)> done);

@@ -74,20 +74,8 @@ QString hashOf(const Ical::TaskRow &r)
 QHash<QString, Ical::TaskRow> readTasks(TConnection &db)
 {
     QHash<QString, Ical::TaskRow> rows;
-    TQuery q(db);
-    q.SetSQL(QStringLiteral("select * from Task order by id"));
-    q.Open();
-    const int c[] = {q.FieldIndex(QStringLiteral("id")),           q.FieldIndex(QStringLiteral("tasktype")),
-                     q.FieldIndex(QStringLiteral("taskname")),     q.FieldIndex(QStringLiteral("taskmemo")),
-                     q.FieldIndex(QStringLiteral("taskdate")),     q.FieldIndex(QStringLiteral("tasktime")),
-                     q.FieldIndex(QStringLiteral("tasktimetype")), q.FieldIndex(QStringLiteral("xhtype")),
-                     q.FieldIndex(QStringLiteral("tasktemptime")), q.FieldIndex(QStringLiteral("stype")),
-                     q.FieldIndex(QStringLiteral("Exetype"))};
-    const auto f = [&](int i) { return c[i] < 0 ? QString() : q.FieldAsString(c[i]); };
-    for (; !q.Eof(); q.Next()) {
-        Ical::TaskRow r{f(0), f(1), f(2), f(3), f(4), f(5), f(6), f(7), f(8), f(9), f(10)};
-        rows.insert(r.id, r);
-    }
+    for (Ical::TaskRow &r : CalendarFile::ReadTaskRows(db))
+        rows.insert(r.id, std::move(r));
     return rows;
 }
 
