@@ -33,6 +33,8 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
+#include <QStatusBar>
+#include <QStyle>
 #include <QSessionManager>
 #include <QSystemTrayIcon>
 #include <QTabWidget>
@@ -226,11 +228,12 @@ void TMainForm::WrapInScrollArea(const QSize &view)
 {
     // A desktop too small for the fixed design (a high scale factor on a small screen):
     // the same window, scrolled, rather than one that hangs off the screen.
+    // The main menu's button and the status bar stay in view, outside the scrolled part.
     auto *content = new QWidget;
     content->setObjectName(QStringLiteral("MainContent"));
     content->setFixedSize(size());
     for (QWidget *w : findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
-        if (w->isWindow())
+        if (w->isWindow() || w == MainButton || w == StatusBar1)
             continue; // menus and dialogs stay where they are
         const bool hidden = w->isHidden() && w->testAttribute(Qt::WA_WState_ExplicitShowHide);
         const QRect g = w->geometry();
@@ -244,7 +247,18 @@ void TMainForm::WrapInScrollArea(const QSize &view)
     area->setFrameShape(QFrame::NoFrame);
     area->setWidget(content);
     setFixedSize(view);
-    area->setGeometry(rect());
+    const int bar = StatusBar1 ? StatusBar1->height() : 0;
+    area->setGeometry(0, 0, view.width(), view.height() - bar);
+    if (StatusBar1) {
+        StatusBar1->setGeometry(0, view.height() - bar, view.width(), bar);
+        StatusBar1->raise();
+    }
+    if (MainButton) {
+        // at the top right, left of the scroll bar
+        const int scrollBar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, area);
+        MainButton->move(qMax(0, view.width() - scrollBar - MainButton->width() - 4), MainButton->y());
+        MainButton->raise();
+    }
 }
 
 // ---- status bar and hourly chime

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QScreen>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -30,6 +31,19 @@ TEST(SmallScreen, MainWindowAndNoteOpenWhollyOnTheDesktop)
     EXPECT_EQ(area->widget()->size(), QSize(644, 388));
     EXPECT_TRUE(area->widget()->isAncestorOf(Child<QTabWidget>(form, "sPageControl1")));
     EXPECT_TRUE(Child<QTabWidget>(form, "sPageControl1")->isVisible());
+    // the main menu and the status bar are not scrolled away: wholly in the window
+    for (const char *name : {"MainButton", "StatusBar1"}) {
+        auto *w = Child<QWidget>(form, name);
+        EXPECT_FALSE(area->isAncestorOf(w)) << name;
+        EXPECT_TRUE(w->isVisible()) << name;
+        EXPECT_TRUE(form.rect().contains(QRect(w->mapTo(&form, QPoint()), w->size()))) << name;
+    }
+    auto *status = Child<QWidget>(form, "StatusBar1");
+    EXPECT_LE(area->geometry().bottom(), status->geometry().top()); // nothing of the bar lies under the scrolled part
+    auto *bar = area->verticalScrollBar();
+    auto *menu = Child<QWidget>(form, "MainButton");
+    EXPECT_FALSE(bar->isVisible() && QRect(bar->mapTo(&form, QPoint()), bar->size())
+                                         .intersects(QRect(menu->mapTo(&form, QPoint()), menu->size())));
 
     TTodayForm note(app.ctx); // placed at (760, 0) for a wide screen
     note.show();
