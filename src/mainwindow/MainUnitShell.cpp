@@ -233,7 +233,7 @@ void TMainForm::WrapInScrollArea(const QSize &view)
     content->setObjectName(QStringLiteral("MainContent"));
     content->setFixedSize(size());
     for (QWidget *w : findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
-        if (w->isWindow() || w == MainButton || w == StatusBar1)
+        if (w->isWindow() || w == MainButton || w == StatusBar1 || w == loginLabel || w == sWebLabel1)
             continue; // menus and dialogs stay where they are
         const bool hidden = w->isHidden() && w->testAttribute(Qt::WA_WState_ExplicitShowHide);
         const QRect g = w->geometry();
@@ -246,6 +246,12 @@ void TMainForm::WrapInScrollArea(const QSize &view)
     area->setObjectName(QStringLiteral("MainScrollArea"));
     area->setFrameShape(QFrame::NoFrame);
     area->setWidget(content);
+    // the window's own (skinned) background shows through, as it does unscrolled
+    content->setAutoFillBackground(false);
+    area->viewport()->setAutoFillBackground(false);
+    area->viewport()->setObjectName(QStringLiteral("MainScrollView"));
+    area->setStyleSheet(QStringLiteral("QScrollArea#MainScrollArea, QWidget#MainScrollView, QWidget#MainContent "
+                                       "{ background: transparent; }"));
     setFixedSize(view);
     const int bar = StatusBar1 ? StatusBar1->height() : 0;
     area->setGeometry(0, 0, view.width(), view.height() - bar);
@@ -254,10 +260,15 @@ void TMainForm::WrapInScrollArea(const QSize &view)
         StatusBar1->raise();
     }
     if (MainButton) {
-        // at the top right, left of the scroll bar
+        // at the top right, left of the scroll bar; 登录 and 注册 keep their place beside it
         const int scrollBar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, area);
-        MainButton->move(qMax(0, view.width() - scrollBar - MainButton->width() - 4), MainButton->y());
-        MainButton->raise();
+        const int dx = qMin(0, view.width() - scrollBar - MainButton->width() - 4 - MainButton->x());
+        for (QWidget *w : {static_cast<QWidget *>(loginLabel), static_cast<QWidget *>(sWebLabel1),
+                           static_cast<QWidget *>(MainButton)})
+            if (w) {
+                w->move(qMax(0, w->x() + dx), w->y());
+                w->raise();
+            }
     }
 }
 
