@@ -4,6 +4,8 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFileSystemModel>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QHeaderView>
 #include <QSettings>
 #include <QTreeView>
@@ -25,7 +27,11 @@ QString run(QFileDialog &dialog)
 {
     dialog.setOption(QFileDialog::DontUseNativeDialog); // the same dialog on every desktop, sized here
     dialog.setViewMode(QFileDialog::Detail);
-    dialog.resize(760, 480); // the default leaves the names and dates cut
+    // the default leaves the names and dates cut; a small desktop bounds it
+    QSize size(760, 480);
+    if (const QScreen *screen = dialog.parentWidget() ? dialog.parentWidget()->screen() : QGuiApplication::primaryScreen())
+        size = size.boundedTo(screen->availableGeometry().size() - QSize(16, 48));
+    dialog.resize(size);
     auto *tree = dialog.findChild<QTreeView *>();
     auto *files = dialog.findChild<QFileSystemModel *>();
     if (tree && files)

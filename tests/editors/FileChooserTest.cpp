@@ -6,6 +6,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QHeaderView>
 #include <QSettings>
 #include <QTimer>
@@ -68,7 +70,10 @@ TEST(FileChooser, OpensAtHomeThenWhereTheUserLastPicked)
     });
     EXPECT_EQ(FileChooser::OpenFile(nullptr, QStringLiteral("选择文件"), QString()), QString());
     EXPECT_EQ(shownIn, music);
-    EXPECT_GE(dialogWidth, 700);
+    // wide, within the desktop
+    const QRect avail = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_GE(dialogWidth, qMin(700, avail.width() - 16));
+    EXPECT_LE(dialogWidth, avail.width());
     EXPECT_GE(nameWidth, nameNeeds);
     EXPECT_EQ(FileChooser::StartFolder(), music); // a cancel keeps the folder
 
