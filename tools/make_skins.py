@@ -6,6 +6,7 @@ another is on the application shows only its own colours. Skins set no fonts:
 the desktop note keeps the face its user chose. Safe to rerun.
 """
 import os
+import re
 import struct
 import zlib
 
@@ -437,9 +438,52 @@ def write_tick(path, colour):
     write_png(path, 9, 9, pixel)
 
 
+def luminance(colour):
+    """Relative luminance of #rrggbb (WCAG 2)."""
+    def channel(c):
+        c /= 255
+        return c / 12.92 if c <= 0.03928 else ((c + 0.055) / 1.055) ** 2.4
+    r, g, b = (int(colour[i:i + 2], 16) for i in (1, 3, 5))
+    return 0.2126 * channel(r) + 0.7152 * channel(g) + 0.0722 * channel(b)
+
+
+def contrast(a, b):
+    la, lb = sorted((luminance(a), luminance(b)), reverse=True)
+    return (la + 0.05) / (lb + 0.05)
+
+
+def colour_at(window, t):
+    """The colour of a window background at height t (0 top, 1 bottom) of its gradient."""
+    stops = [(float(p), c) for p, c in re.findall(r"stop:([0-9.]+) (#[0-9a-fA-F]{6})", window)]
+    if not stops:
+        return re.search(r"#[0-9a-fA-F]{6}", window).group(0)
+    if t <= stops[0][0]:
+        return stops[0][1]
+    for (p0, c0), (p1, c1) in zip(stops, stops[1:]):
+        if p0 <= t <= p1:
+            f = 0 if p1 == p0 else (t - p0) / (p1 - p0)
+            mix = [round(int(c0[i:i + 2], 16) * (1 - f) + int(c1[i:i + 2], 16) * f) for i in (1, 3, 5)]
+            return "#" + "".join(f"{x:02x}" for x in mix)
+    return stops[-1][1]
+
+
+# 登录 and 注册 sit at y 11..26 of the 388 high main window.
+LINK_ROWS = [y / 388 for y in range(11, 27)]
+
+
+def check_links(name, values):
+    """The links must read (4.5:1) on the part of the window they lie on."""
+    link = values.get("link", "#0000ff")
+    worst = min(contrast(link, colour_at(values["window"], t)) for t in LINK_ROWS)
+    if worst < 4.5:
+        raise SystemExit(f"{name}: link colour {link} reads {worst:.1f}:1 on its window; needs 4.5:1")
+    return worst
+
+
 def main():
     os.makedirs(os.path.join(OUT, "arrows"), exist_ok=True)
     for name, values in SKINS.items():
+        check_links(name, values)
         with open(os.path.join(OUT, name + ".qss"), "w", encoding="utf-8", newline="\n") as f:
             f.write(TEMPLATE.format(name=name, **{"link": "#0000ff", **values}))
         for up in (True, False):

@@ -96,6 +96,7 @@ public:
     QString FieldAsString(const QString &name) const; // of the current row
     QString FieldAsString(int row, const QString &name) const;
     QStringList FieldNames() const { return m_fields; }
+    TConnection &Connection() const { return m_conn; }
     // Deletes the current row from the table (by its id), then refreshes.
     void DeleteCurrent();
 

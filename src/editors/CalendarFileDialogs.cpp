@@ -1,6 +1,7 @@
 #include "editors/CalendarFileDialogs.h"
 
 #include "data/DataUnit.h"
+#include "editors/FileChooser.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -38,12 +39,11 @@ TCalendarFileDialogs::TCalendarFileDialogs(TConnection &db, QWidget *parent)
     : QObject(parent), m_db(db), m_parent(parent)
 {
     chooseImportFile = [this] {
-        return QFileDialog::getOpenFileName(m_parent, QStringLiteral("导入日历"), QDir::homePath(),
-                                            CalendarDialogText::Filter);
+        return FileChooser::OpenFile(m_parent, QStringLiteral("导入日历"), CalendarDialogText::Filter);
     };
     chooseExportFile = [this] {
-        return QFileDialog::getSaveFileName(m_parent, QStringLiteral("导出日历"),
-                                            QDir::home().filePath(QStringLiteral("青雀日程.ics")), CalendarDialogText::Filter);
+        return FileChooser::SaveFile(m_parent, QStringLiteral("导出日历"), QStringLiteral("青雀日程.ics"),
+                                     CalendarDialogText::Filter);
     };
     askIncludeProgramAndShutdown = [this]() -> std::optional<bool> {
         TCalendarExportForm form(m_parent);
@@ -52,7 +52,9 @@ TCalendarFileDialogs::TCalendarFileDialogs(TConnection &db, QWidget *parent)
         return form.IncludeCheck->isChecked();
     };
     askUpdate = [this](const QStringList &titles) { return AskUpdate(m_parent, titles); };
-    showSummary = [this](const QString &title, const QString &text) { ShowSummary(m_parent, title, text); };
+    showSummary = [this](const QString &title, const QString &text, const QString &detail) {
+        ShowSummary(m_parent, title, text, detail);
+    };
 }
 
 bool TCalendarFileDialogs::AskUpdate(QWidget *parent, const QStringList &titles)
@@ -75,18 +77,23 @@ bool TCalendarFileDialogs::AskUpdate(QWidget *parent, const QStringList &titles)
     return box.clickedButton() == yes;
 }
 
-void TCalendarFileDialogs::ShowSummary(QWidget *parent, const QString &title, const QString &text)
+void TCalendarFileDialogs::ShowSummary(QWidget *parent, const QString &title, const QString &text, const QString &detail)
 {
     constexpr int shownLines = 15;
     const QStringList lines = text.split(QLatin1Char('\n'));
     QMessageBox box(QMessageBox::Information, title, QString(), QMessageBox::NoButton, parent);
     box.setObjectName(QStringLiteral("CalendarSummary"));
+    QStringList details;
     if (lines.size() > shownLines) {
         box.setText(lines.mid(0, shownLines).join(QLatin1Char('\n')) + QStringLiteral("\n……"));
-        box.setDetailedText(text);
+        details << text;
     } else {
         box.setText(text);
     }
+    if (!detail.isEmpty())
+        details << QStringLiteral("系统信息：") + detail; // for whoever helps the user
+    if (!details.isEmpty())
+        box.setDetailedText(details.join(QStringLiteral("\n\n")));
     box.addButton(QStringLiteral("确定"), QMessageBox::AcceptRole);
     box.exec();
 }
@@ -121,7 +128,7 @@ void TCalendarFileDialogs::finish(const QString &title)
         m_progress = nullptr;
     }
     if (showSummary)
-        showSummary(title, m_last.text());
+        showSummary(title, m_last.text(), m_last.detail);
 }
 
 void TCalendarFileDialogs::ImportCalendar()

@@ -46,7 +46,8 @@ public:
     std::function<QString()> chooseExportFile;
     std::function<std::optional<bool>()> askIncludeProgramAndShutdown; // empty: cancelled
     std::function<bool(const QStringList &changedTitles)> askUpdate;
-    std::function<void(const QString &title, const QString &text)> showSummary;
+    // detail: the system's own words behind a failure, shown only under 显示详细信息.
+    std::function<void(const QString &title, const QString &text, const QString &detail)> showSummary;
     // After an import changed the task table: reload the lists.
     std::function<void()> afterImport;
 
@@ -56,8 +57,9 @@ public:
 
     // The question put before changed events update their tasks.
     static bool AskUpdate(QWidget *parent, const QStringList &changedTitles);
-    // The summary box: the first lines in the box, all of them under 显示详细信息.
-    static void ShowSummary(QWidget *parent, const QString &title, const QString &text);
+    // The summary box: the first lines in the box, all of them, and the system's words
+    // behind a failure, under 显示详细信息.
+    static void ShowSummary(QWidget *parent, const QString &title, const QString &text, const QString &detail = {});
 
 private:
     CalendarFile::Progress progress(const QString &label);

@@ -1,4 +1,5 @@
 #include "editors/TaskEditorForm.h"
+#include "editors/FileChooser.h"
 #include "editors/TypedDateTimeEdit.h"
 
 #include "platform/MediaPlayer.h"
@@ -13,7 +14,6 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QDateEdit>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QFrame>
 #include <QKeyEvent>
@@ -57,7 +57,7 @@ TTaskEditorForm::TTaskEditorForm(const EditorKind &kind, TAppContext &ctx, QWidg
     build();
 
     pickFile = [](QWidget *parentWidget, const QString &filter) {
-        return QFileDialog::getOpenFileName(parentWidget, QString(), QString(), filter);
+        return FileChooser::OpenFile(parentWidget, QStringLiteral("选择文件"), filter);
     };
     showMessage = [this](const QString &text) {
         QMessageBox box(QMessageBox::NoIcon, QStringLiteral("青雀日程助手"), text, QMessageBox::Ok, this);

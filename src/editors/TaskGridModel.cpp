@@ -2,6 +2,8 @@
 
 #include "data/DataUnit.h"
 #include "data/DisplayText.h"
+#include "data/TaskVocabulary.h"
+#include "platform/Log.h"
 
 TTaskGridModel::TTaskGridModel(TRowSet &rowSet, QVector<TaskGridColumn> columns, QObject *parent)
     : QAbstractTableModel(parent), m_rs(rowSet), m_columns(std::move(columns))
@@ -22,6 +24,9 @@ TTaskGridModel::TTaskGridModel(TRowSet &rowSet, QVector<TaskGridColumn> columns,
         if (m_textColumn >= 0)
             for (int r = first; r <= last; ++r)
                 m_texts.insert(r, QString());
+        const QVector<bool> more = elsewhereOf(first, last);
+        for (int r = first; r <= last; ++r)
+            m_elsewhere.insert(r, more[r - first]);
         endInsertRows();
     });
     rowSetReset();
@@ -52,11 +57,57 @@ void TTaskGridModel::rowSetReset()
     for (const TaskGridColumn &c : m_columns)
         m_fieldIndex << (c.field.isEmpty() ? -1 : m_rs.FieldIndex(c.field));
     m_texts = QStringList(); // a reload empties the text column until its next writing
+    m_elsewhere = elsewhereOf(0, m_rs.RecordCount() - 1);
     if (m_textColumn >= 0) {
         m_texts.reserve(m_rs.RecordCount());
         for (int i = 0; i < m_rs.RecordCount(); ++i)
             m_texts << QString();
     }
+}
+
+QVector<bool> TTaskGridModel::elsewhereOf(int first, int last) const
+{
+    QVector<bool> flags(qMax(0, last - first + 1), false);
+    const int kindField = m_rs.FieldIndex(QStringLiteral("tasktype"));
+    const int idField = m_rs.FieldIndex(QStringLiteral("id"));
+    if (flags.isEmpty() || kindField < 0 || idField < 0)
+        return flags;
+    // Only the rows just read are looked up, and only the kinds that run on one machine.
+    QHash<qint64, int> rowOfId;
+    for (int r = first; r <= last; ++r) {
+        const QString kind = m_rs.FieldAsString(r, QStringLiteral("tasktype"));
+        if (kind != Vocab::KindProgram && kind != Vocab::KindShutdown)
+            continue;
+        bool ok = false;
+        const qint64 id = m_rs.FieldAsString(r, QStringLiteral("id")).toLongLong(&ok);
+        if (ok)
+            rowOfId.insert(id, r - first);
+    }
+    if (rowOfId.isEmpty())
+        return flags;
+    try {
+        TQuery q(m_rs.Connection());
+        q.SetSQL(QStringLiteral("select count(*) as n from sqlite_master where type='table' and name='TaskElsewhere'"));
+        q.Open();
+        if (q.FieldAsInteger(QStringLiteral("n")) == 0)
+            return flags; // never synced
+        q.Close();
+        QStringList ids;
+        for (auto it = rowOfId.cbegin(); it != rowOfId.cend(); ++it)
+            ids << QString::number(it.key());
+        q.SetSQL(QStringLiteral("select taskid from TaskElsewhere where taskid in (") + ids.join(QLatin1Char(','))
+                 + QLatin1Char(')'));
+        q.Open();
+        for (; !q.Eof(); q.Next()) {
+            const auto at = rowOfId.constFind(q.FieldAsString(QStringLiteral("taskid")).toLongLong());
+            if (at != rowOfId.cend())
+                flags[at.value()] = true;
+        }
+    } catch (const std::exception &e) {
+        // the list still shows; only the mark is missing
+        qCWarning(lcEditors) << "tasks of other machines not read:" << e.what();
+    }
+    return flags;
 }
 
 void TTaskGridModel::setRemainingText(int row, const QString &text)
@@ -85,13 +136,19 @@ int TTaskGridModel::columnCount(const QModelIndex &parent) const
 
 QVariant TTaskGridModel::data(const QModelIndex &index, int role) const
 {
-    if (role != Qt::DisplayRole || !index.isValid() || index.row() >= m_rs.RecordCount()
-        || index.column() >= m_columns.size())
+    if (!index.isValid() || index.row() >= m_rs.RecordCount() || index.column() >= m_columns.size())
+        return {};
+    if (role == Qt::ForegroundRole)
+        return isElsewhere(index.row()) ? m_mutedForeground : QVariant();
+    if (role != Qt::DisplayRole)
         return {};
     const int f = m_fieldIndex[index.column()];
     if (f < 0)
         return index.column() == m_textColumn ? remainingText(index.row()) : QString();
-    return DisplaySafeText(m_rs.data(m_rs.index(index.row(), f), Qt::DisplayRole).toString());
+    const QString text = DisplaySafeText(m_rs.data(m_rs.index(index.row(), f), Qt::DisplayRole).toString());
+    if (m_columns[index.column()].field == QLatin1String("taskname") && isElsewhere(index.row()))
+        return text + ElsewhereMark;
+    return text;
 }
 
 bool TTaskGridModel::canFetchMore(const QModelIndex &parent) const

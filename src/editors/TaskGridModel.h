@@ -2,7 +2,8 @@
 // What a task tab's grid shows of its row set: the chosen fields under their headers,
 // plus, for the countdown grid, a column of its own that the countdown ticker writes
 // row by row and that every reload of the row set empties. Rows come as the row set reads
-// them, page by page while the grid scrolls down.
+// them, page by page while the grid scrolls down. A 程序 or 关机 task that came through the
+// calendar sync from another machine runs only there: it is shown muted, marked 其他设备.
 #include <QAbstractTableModel>
 #include <QString>
 #include <QStringList>
@@ -34,6 +35,11 @@ public:
     int textColumn() const { return m_textColumn; }
     void setRemainingText(int row, const QString &text);
     QString remainingText(int row) const;
+    // Made on another machine: listed here, run only there.
+    bool isElsewhere(int row) const { return row >= 0 && row < m_elsewhere.size() && m_elsewhere[row]; }
+    // What ForegroundRole answers for such a row (a colour, from the window side).
+    void setMutedForeground(const QVariant &v) { m_mutedForeground = v; }
+    static inline const QString ElsewhereMark = QStringLiteral("（其他设备）");
 
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;
@@ -44,10 +50,14 @@ public:
 
 private:
     void rowSetReset();
+    // Which of the rows first..last (already read) are another machine's 程序 or 关机 tasks.
+    QVector<bool> elsewhereOf(int first, int last) const;
 
     TRowSet &m_rs;
     QVector<TaskGridColumn> m_columns;
     QVector<int> m_fieldIndex; // per column, in the row set; -1 for the text column
     QStringList m_texts;
+    QVector<bool> m_elsewhere; // per row read
+    QVariant m_mutedForeground;
     int m_textColumn = -1;
 };

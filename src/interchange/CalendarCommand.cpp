@@ -45,6 +45,11 @@ bool IsCalendarCommand(int argc, char **argv)
     return false;
 }
 
+QString DetailLine(const QString &detail)
+{
+    return QStringLiteral("（系统信息：%1）").arg(detail.simplified());
+}
+
 int Run(const Request &request, const QString &databaseFile, QTextStream &out, QTextStream &err,
         const std::function<bool(const QStringList &)> &ask)
 {
@@ -59,9 +64,10 @@ int Run(const Request &request, const QString &databaseFile, QTextStream &out, Q
     try {
         db.Open();
     } catch (const EDatabaseError &e) {
-        err << QStringLiteral("无法打开任务数据库 %1：%2").arg(QDir::toNativeSeparators(databaseFile),
-                                                            QString::fromStdString(e.what()))
-            << Qt::endl;
+        err << QStringLiteral("无法打开任务数据库 %1：%2。").arg(QDir::toNativeSeparators(databaseFile),
+                                                             CalendarFile::DatabaseReason(e))
+            << Qt::endl
+            << DetailLine(QString::fromStdString(e.what())) << Qt::endl;
         return 1;
     }
     const QString file = QFileInfo(request.file).absoluteFilePath();
@@ -75,6 +81,8 @@ int Run(const Request &request, const QString &databaseFile, QTextStream &out, Q
     }
     db.Close();
     (s.ok ? out : err) << s.text() << Qt::endl;
+    if (!s.detail.isEmpty())
+        err << DetailLine(s.detail) << Qt::endl;
     return s.ok ? 0 : 1;
 }
 

@@ -17,6 +17,9 @@ Request Parse(const QStringList &args);
 // The same test on the raw arguments, before any application object exists.
 bool IsCalendarCommand(int argc, char **argv);
 
+// The system's own words under a summary, on a line of their own.
+QString DetailLine(const QString &detail);
+
 // Opens the task database, runs the request, prints the summary to out (a failure to
 // err). Exit code 0 on success, 1 on failure or cancel, 2 for a bad command line.
 // ask is put the one question before changed events update their tasks.

@@ -85,11 +85,17 @@ bool sameFields(const Ical::TaskRow &row, const Ical::ImportedTask &t)
         && row.time == f.tasktemptime && (t.kind != Vocab::KindProgram || row.exetype == f.exetype);
 }
 
-Summary failed(Summary s, const QString &why)
+Summary failed(Summary s, const QString &why, const QString &detail = {})
 {
     s.ok = false;
     s.error = why;
+    s.detail = detail;
     return s;
+}
+
+QString detailOf(const EDatabaseError &e)
+{
+    return QString::fromStdString(e.what()).trimmed();
 }
 
 } // namespace
@@ -137,6 +143,53 @@ QString Summary::text() const
     return out.join(QLatin1Char('\n'));
 }
 
+QString DatabaseReason(const EDatabaseError &e)
+{
+    // SQLite's messages are fixed texts; the few a user can act on are named.
+    const QString what = QString::fromStdString(e.what()).toLower();
+    if (e.readOnly() || what.contains(QLatin1String("readonly")) || what.contains(QLatin1String("read-only")))
+        return QStringLiteral("任务数据库是只读的");
+    if (what.contains(QLatin1String("locked")) || what.contains(QLatin1String("busy")))
+        return QStringLiteral("任务数据库正被其他程序使用，请稍后再试");
+    if (what.contains(QLatin1String("disk is full")) || what.contains(QLatin1String("database or disk is full")))
+        return QStringLiteral("磁盘空间不足");
+    if (what.contains(QLatin1String("malformed")) || what.contains(QLatin1String("not a database")))
+        return QStringLiteral("任务数据库已损坏");
+    if (what.contains(QLatin1String("unable to open")) || what.contains(QLatin1String("not found")))
+        return QStringLiteral("任务数据库无法打开");
+    if (what.contains(QLatin1String("no such table")) || what.contains(QLatin1String("is missing"))
+        || what.contains(QLatin1String("no such column")))
+        return QStringLiteral("任务数据库缺少任务表，不是本程序的数据库");
+    return QStringLiteral("任务数据库出错");
+}
+
+QString WriteReason(const QString &path, bool diskFull)
+{
+    if (diskFull)
+        return QStringLiteral("磁盘空间不足");
+    const QFileInfo info(path);
+    if (info.isDir())
+        return QStringLiteral("同名的文件夹占着这个位置");
+    const QFileInfo folder(info.absolutePath());
+    if (folder.exists() && !folder.isDir())
+        return QStringLiteral("路径中有一项不是文件夹");
+    if (folder.exists() && !folder.isWritable())
+        return QStringLiteral("没有写入这个文件夹的权限");
+    if (info.exists() && !info.isWritable())
+        return QStringLiteral("文件是只读的");
+    return QStringLiteral("系统拒绝写入");
+}
+
+QString ReadReason(const QString &path)
+{
+    const QFileInfo info(path);
+    if (!info.exists())
+        return QStringLiteral("文件不存在");
+    if (!info.isReadable())
+        return QStringLiteral("没有读取它的权限");
+    return QStringLiteral("系统拒绝读取");
+}
+
 void EnsureUidTable(TConnection &db)
 {
     exec(db, UidTableSql);
@@ -160,7 +213,7 @@ Summary Export(TConnection &db, const QString &path, const ExportOptions &option
         tasks = ReadTaskRows(db);
         uids = readUids(db);
     } catch (const EDatabaseError &e) {
-        return failed(s, QStringLiteral("无法读取任务数据库：") + QString::fromStdString(e.what()));
+        return failed(s, QStringLiteral("无法读取任务数据库：") + DatabaseReason(e) + QStringLiteral("。"), detailOf(e));
     }
     s.total = int(tasks.size());
 
@@ -178,8 +231,8 @@ Summary Export(TConnection &db, const QString &path, const ExportOptions &option
                     writer.keep(it.key(), it.value());
             });
         } catch (const EDatabaseError &e) {
-            s.notes << QStringLiteral("任务的标识（UID）未能保存（%1）：再次导出时它们会不同。")
-                           .arg(QString::fromStdString(e.what()));
+            s.notes << QStringLiteral("任务的标识（UID）未能保存（%1）：再次导出时它们会不同。").arg(DatabaseReason(e));
+            s.detail = detailOf(e);
         }
         uids.insert(fresh);
     }
@@ -228,7 +281,8 @@ Summary Export(TConnection &db, const QString &path, const ExportOptions &option
     icalmemory_free_buffer(text);
     const TWriteResult w = AtomicFile::Write(path, bytes);
     if (!w)
-        return failed(s, QStringLiteral("无法写入文件 %1：%2").arg(QDir::toNativeSeparators(path), w.error));
+        return failed(s, QStringLiteral("无法写入文件 %1：%2。").arg(QDir::toNativeSeparators(path), WriteReason(path, w.diskFull)),
+                      w.error);
     s.ok = true;
     return s;
 }
@@ -240,6 +294,7 @@ namespace {
 struct Parsed {
     Ical::Component root;
     QString error;
+    QString detail;
 };
 
 Parsed readFile(const QString &path)
@@ -258,7 +313,8 @@ Parsed readFile(const QString &path)
     }
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) {
-        p.error = QStringLiteral("无法打开文件 %1：%2").arg(QDir::toNativeSeparators(path), f.errorString());
+        p.error = QStringLiteral("无法打开文件 %1：%2。").arg(QDir::toNativeSeparators(path), ReadReason(path));
+        p.detail = f.errorString();
         return p;
     }
     QByteArray bytes = f.read(MaxFileBytes + 1);
@@ -307,7 +363,7 @@ Summary Import(TConnection &db, const QString &path, const ImportOptions &option
     s.file = path;
     Parsed parsed = readFile(path);
     if (!parsed.root)
-        return failed(s, parsed.error);
+        return failed(s, parsed.error, parsed.detail);
     const QVector<icalcomponent *> calendars = calendarsOf(parsed.root.get());
     if (calendars.isEmpty())
         return failed(s, QStringLiteral("%1 中没有日历（VCALENDAR）。").arg(QDir::toNativeSeparators(path)));
@@ -353,7 +409,7 @@ Summary Import(TConnection &db, const QString &path, const ImportOptions &option
         rows = ReadTaskRows(db);
         uidOf = readUids(db);
     } catch (const EDatabaseError &e) {
-        return failed(s, QStringLiteral("无法读取任务数据库：") + QString::fromStdString(e.what()));
+        return failed(s, QStringLiteral("无法读取任务数据库：") + DatabaseReason(e) + QStringLiteral("。"), detailOf(e));
     }
     QHash<QString, QString> taskOfUid;
     for (auto it = uidOf.cbegin(); it != uidOf.cend(); ++it)
@@ -449,7 +505,7 @@ Summary Import(TConnection &db, const QString &path, const ImportOptions &option
             }
         });
     } catch (const EDatabaseError &e) {
-        return failed(s, QStringLiteral("导入失败，任务列表没有改变：") + QString::fromStdString(e.what()));
+        return failed(s, QStringLiteral("导入失败，任务列表没有改变：") + DatabaseReason(e) + QStringLiteral("。"), detailOf(e));
     }
     s.imported = int(fresh.size());
     s.updated = int(changed.size());

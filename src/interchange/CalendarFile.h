@@ -12,6 +12,7 @@
 #include <QVector>
 #include <functional>
 
+class EDatabaseError;
 class TConnection;
 
 namespace CalendarFile {
@@ -32,6 +33,9 @@ struct Summary {
     bool ok = false;        // false: error says why, nothing was changed or written
     bool cancelled = false; // stopped by the progress callback; nothing changed
     QString error;
+    // The system's own words behind error or a note (SQLite's or the file system's,
+    // often English): for the details, never in the sentences.
+    QString detail;
     int total = 0;          // events in the file, or tasks in the table
     int imported = 0;       // new tasks (export: events written)
     int updated = 0;
@@ -59,6 +63,12 @@ struct ImportOptions {
     std::function<bool(const QStringList &changedTitles)> confirmUpdate;
 };
 Summary Import(TConnection &db, const QString &path, const ImportOptions &options = {});
+
+// Why the task database failed, said to the user (the system's words stay in what()).
+QString DatabaseReason(const EDatabaseError &e);
+// Why a file could not be written or read, said to the user; path is the file.
+QString WriteReason(const QString &path, bool diskFull);
+QString ReadReason(const QString &path);
 
 // Creates table TaskUid when it is missing. Throws EDatabaseError.
 void EnsureUidTable(TConnection &db);

@@ -33,6 +33,8 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
+#include <QStatusBar>
+#include <QStyle>
 #include <QSessionManager>
 #include <QSystemTrayIcon>
 #include <QTabWidget>
@@ -226,11 +228,12 @@ void TMainForm::WrapInScrollArea(const QSize &view)
 {
     // A desktop too small for the fixed design (a high scale factor on a small screen):
     // the same window, scrolled, rather than one that hangs off the screen.
+    // The main menu's button and the status bar stay in view, outside the scrolled part.
     auto *content = new QWidget;
     content->setObjectName(QStringLiteral("MainContent"));
     content->setFixedSize(size());
     for (QWidget *w : findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
-        if (w->isWindow())
+        if (w->isWindow() || w == MainButton || w == StatusBar1 || w == loginLabel || w == sWebLabel1)
             continue; // menus and dialogs stay where they are
         const bool hidden = w->isHidden() && w->testAttribute(Qt::WA_WState_ExplicitShowHide);
         const QRect g = w->geometry();
@@ -243,8 +246,30 @@ void TMainForm::WrapInScrollArea(const QSize &view)
     area->setObjectName(QStringLiteral("MainScrollArea"));
     area->setFrameShape(QFrame::NoFrame);
     area->setWidget(content);
+    // the window's own (skinned) background shows through, as it does unscrolled
+    content->setAutoFillBackground(false);
+    area->viewport()->setAutoFillBackground(false);
+    area->viewport()->setObjectName(QStringLiteral("MainScrollView"));
+    area->setStyleSheet(QStringLiteral("QScrollArea#MainScrollArea, QWidget#MainScrollView, QWidget#MainContent "
+                                       "{ background: transparent; }"));
     setFixedSize(view);
-    area->setGeometry(rect());
+    const int bar = StatusBar1 ? StatusBar1->height() : 0;
+    area->setGeometry(0, 0, view.width(), view.height() - bar);
+    if (StatusBar1) {
+        StatusBar1->setGeometry(0, view.height() - bar, view.width(), bar);
+        StatusBar1->raise();
+    }
+    if (MainButton) {
+        // at the top right, left of the scroll bar; 登录 and 注册 keep their place beside it
+        const int scrollBar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, area);
+        const int dx = qMin(0, view.width() - scrollBar - MainButton->width() - 4 - MainButton->x());
+        for (QWidget *w : {static_cast<QWidget *>(loginLabel), static_cast<QWidget *>(sWebLabel1),
+                           static_cast<QWidget *>(MainButton)})
+            if (w) {
+                w->move(qMax(0, w->x() + dx), w->y());
+                w->raise();
+            }
+    }
 }
 
 // ---- status bar and hourly chime

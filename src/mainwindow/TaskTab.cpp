@@ -193,6 +193,7 @@ void TTaskTab::build()
                                                                : TTaskGridModel::TaskColumns(),
                                  m_grid);
     m_model->setObjectName(prefix + QStringLiteral("GridModel"));
+    m_model->setMutedForeground(QColor(0x8C, 0x8C, 0x8C)); // a grey readable on light and dark skins
     int dueColumn = -1;
     for (int c = 0; c < m_model->columns().size(); ++c)
         if (m_model->columns()[c].field == QLatin1String("tasktime"))

@@ -138,6 +138,8 @@ void TTodayForm::buildParts()
     sPanel1->setGeometry(16, 0, 466, 59);
     web1Panel = named(new QWidget(sPanel1), "web1Panel");
     web1Panel->setGeometry(0, 0, 466, 59);
+    web1Panel->installEventFilter(this);
+    web2Panel->installEventFilter(this);
 
     webTimer = named(new QTimer(this), "webTimer");
     webTimer->setInterval(3600000);
@@ -709,8 +711,20 @@ QRegion TTodayForm::seeThroughRegion() const
     QPainterPath panel;
     panel.addRoundedRect(QRectF(AdvSmoothPanel1->geometry()), 10, 10);
     region += QRegion(panel.toFillPolygon().toPolygon());
-    region += Panel2->geometry();
-    region += QRect(Panel3->mapTo(this, sPanel1->pos()), sPanel1->size());
+    // A strip under its cover is the window's background, so see-through like it: with the
+    // panels off no empty box stands there. A page, or its still picture, shows.
+    const auto shows = [](const QWidget *cover) {
+        if (cover->isHidden())
+            return true;
+        for (const QWidget *w : cover->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+            if (!w->isHidden())
+                return true;
+        return false;
+    };
+    if (shows(web2Panel))
+        region += Panel2->geometry();
+    if (shows(web1Panel))
+        region += QRect(Panel3->mapTo(this, sPanel1->pos()), sPanel1->size());
     return region;
 }
 
@@ -738,5 +752,21 @@ void TTodayForm::mouseReleaseEvent(QMouseEvent *)
 
 bool TTodayForm::eventFilter(QObject *o, QEvent *e)
 {
+    // a cover, or the still picture in it, came or went: the shape follows
+    switch (e->type()) {
+    case QEvent::ShowToParent:
+    case QEvent::HideToParent:
+        if (o == web1Panel || o == web2Panel
+            || (o->parent() && (o->parent() == web1Panel || o->parent() == web2Panel)))
+            QMetaObject::invokeMethod(this, [this] { updateMask(); }, Qt::QueuedConnection);
+        break;
+    case QEvent::ChildAdded:
+        if (o == web1Panel || o == web2Panel)
+            if (auto *child = static_cast<QChildEvent *>(e)->child(); child && child->isWidgetType())
+                child->installEventFilter(this);
+        break;
+    default:
+        break;
+    }
     return QWidget::eventFilter(o, e);
 }

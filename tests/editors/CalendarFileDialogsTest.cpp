@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
 #include <QFile>
 #include <QMessageBox>
 #include <QProgressDialog>
@@ -20,11 +21,15 @@ struct Files {
     QWidget parent;
     TCalendarFileDialogs dialogs{dm.ADOConnection1, &parent};
     QStringList summaries;
+    QStringList details;
     int reloads = 0;
     Files()
     {
         OpenTestDatabase(dm, dir);
-        dialogs.showSummary = [this](const QString &, const QString &text) { summaries << text; };
+        dialogs.showSummary = [this](const QString &, const QString &text, const QString &detail) {
+            summaries << text;
+            details << detail;
+        };
         dialogs.afterImport = [this] { ++reloads; };
     }
     int tasks()
@@ -183,4 +188,30 @@ TEST(CalendarFileDialogs, SummaryBoxKeepsLongListsUnderDetails)
     EXPECT_TRUE(text.contains(QStringLiteral("事件0")));
     EXPECT_FALSE(text.contains(QStringLiteral("事件39")));
     EXPECT_TRUE(details.contains(QStringLiteral("事件39")));
+}
+
+// A failure's box speaks Chinese; the system's words wait under 显示详细信息.
+TEST(CalendarFileDialogs, AFailureKeepsTheSystemsWordsUnderDetails)
+{
+    Files s;
+    QDir(s.dir.file(QString())).mkpath(QStringLiteral("taken.ics"));
+    s.dialogs.askIncludeProgramAndShutdown = [] { return std::optional<bool>(false); };
+    s.dialogs.chooseExportFile = [&] { return s.dir.file(QStringLiteral("taken.ics")); };
+    s.dialogs.ExportCalendar();
+    ASSERT_EQ(s.summaries.size(), 1);
+    EXPECT_TRUE(s.summaries[0].contains(QStringLiteral("同名的文件夹占着这个位置"))) << s.summaries[0].toStdString();
+    ASSERT_FALSE(s.details[0].isEmpty());
+    EXPECT_FALSE(s.summaries[0].contains(s.details[0]));
+
+    QString text, details;
+    onNextModal([&](QWidget *w) {
+        auto *box = qobject_cast<QMessageBox *>(w);
+        ASSERT_TRUE(box);
+        text = box->text();
+        details = box->detailedText();
+        box->accept();
+    });
+    TCalendarFileDialogs::ShowSummary(nullptr, QStringLiteral("导出日历"), s.summaries[0], s.details[0]);
+    EXPECT_EQ(text, s.summaries[0]);
+    EXPECT_TRUE(details.contains(s.details[0])) << details.toStdString();
 }

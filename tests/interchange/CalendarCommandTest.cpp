@@ -4,6 +4,7 @@
 #include "support/TestSupport.h"
 
 #include <QFile>
+#include <QDir>
 #include <gtest/gtest.h>
 
 using CalendarCommand::Request;
@@ -63,5 +64,16 @@ TEST(CalendarCommand, ExportsAndImportsWithASummary)
     EXPECT_TRUE(errText.contains(QStringLiteral("找不到文件")));
     EXPECT_EQ(CalendarCommand::Run({Request::Export, file, {}}, to.file(QStringLiteral("LData/missing.mdb")), out, err, {}), 1);
     EXPECT_TRUE(errText.contains(QStringLiteral("无法打开任务数据库")));
+    // the reason in Chinese, the system's words on a line of their own after it
+    const QStringList lines = errText.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_GE(lines.size(), 2);
+    EXPECT_TRUE(lines[lines.size() - 2].contains(QStringLiteral("无法打开任务数据库")));
+    EXPECT_TRUE(lines[lines.size() - 2].endsWith(QStringLiteral("任务数据库无法打开。"))) << lines[lines.size() - 2].toStdString();
+    EXPECT_TRUE(lines.last().startsWith(QStringLiteral("（系统信息："))) << lines.last().toStdString();
+    errText.clear();
+    QDir(to.file(QString())).mkpath(QStringLiteral("taken.ics"));
+    EXPECT_EQ(CalendarCommand::Run({Request::Export, to.file(QStringLiteral("taken.ics")), {}}, from.databaseFile(), out, err, {}), 1);
+    EXPECT_TRUE(errText.startsWith(QStringLiteral("无法写入文件"))) << errText.toStdString();
+    EXPECT_TRUE(errText.contains(QStringLiteral("同名的文件夹占着这个位置。\n（系统信息："))) << errText.toStdString();
     EXPECT_EQ(CalendarCommand::Run(CalendarCommand::Parse({"x", "--import"}), to.databaseFile(), out, err, {}), 2);
 }

@@ -6,8 +6,11 @@
 #include "interchange/TaskEvent.h"
 #include "support/TestContext.h"
 
+#include <QDir>
 #include <QFile>
 #include <QMap>
+#include <QRegularExpression>
+#include <QSqlQuery>
 #include <gtest/gtest.h>
 
 namespace {
@@ -87,6 +90,24 @@ void seedEveryKind(CalendarDb &d)
                 t.stype = repeat == 1 && kind == Vocab::KindAlarm ? Vocab::StateFinished : Vocab::StateActive;
                 InsertTestTask(d.dm, t);
             }
+}
+
+// Latin words of a message other than its file names and the format's own words: the
+// system's English that should have stayed in the details.
+QStringList foreignWords(QString text, const QStringList &paths)
+{
+    for (const QString &p : paths)
+        text.remove(QDir::toNativeSeparators(p));
+    static const QRegularExpression word(QStringLiteral("[A-Za-z]{2,}"));
+    static const QStringList own{QStringLiteral("iCalendar"), QStringLiteral("VCALENDAR"), QStringLiteral("UID"),
+                                 QStringLiteral("MB"), QStringLiteral("COUNT")};
+    QStringList out;
+    for (auto it = word.globalMatch(text); it.hasNext();) {
+        const QString w = it.next().captured();
+        if (!own.contains(w))
+            out << w;
+    }
+    return out;
 }
 
 } // namespace
@@ -337,4 +358,64 @@ TEST(CalendarFile, AFailureOrACancelLeavesTheTaskListExactlyAsItWas)
     const QString out = d.dir.file(QStringLiteral("out.ics"));
     EXPECT_TRUE(CalendarFile::Export(d.db(), out, e).cancelled);
     EXPECT_FALSE(QFile::exists(out));
+}
+
+// A failure is said in Chinese; what SQLite or the file system said stays in the detail.
+TEST(CalendarFile, FailuresSpeakChineseAndKeepTheSystemsWordsAsDetail)
+{
+    CalendarDb d;
+    TestTask t;
+    t.title = QStringLiteral("已有");
+    InsertTestTask(d.dm, t);
+    const QString ics = d.dir.file(QStringLiteral("in.ics"));
+    d.dir.writeFile(QStringLiteral("in.ics"), "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//x//y//EN\r\nBEGIN:VEVENT\r\n"
+                                             "UID:n1\r\nDTSTAMP:20250101T000000Z\r\nDTSTART:20300101T080000\r\n"
+                                             "SUMMARY:n1\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n");
+    d.dir.writeFile(QStringLiteral("plain"), "not a folder");
+    QDir(d.dir.file(QString())).mkpath(QStringLiteral("taken.ics"));
+    const QMap<QString, QString> before = d.rows();
+
+    struct Case {
+        const char *name;
+        std::function<CalendarFile::Summary()> run;
+        const char16_t *says;
+        const char *detail; // in the system's words
+    };
+    TDataModule1 other; // a second program on the same database
+    OpenTestDatabase(other, d.dir);
+    const Case cases[] = {
+        {"refused by the database",
+         [&] {
+             d.exec(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON Task BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+             auto s = CalendarFile::Import(d.db(), ics, shanghaiImport());
+             d.exec(QStringLiteral("DROP TRIGGER refuse"));
+             return s;
+         },
+         u"导入失败，任务列表没有改变：任务数据库出错。", "refused"},
+        {"locked by another program",
+         [&] {
+             QSqlQuery lock(QSqlDatabase::database(other.ADOConnection1.connectionName(), false));
+             EXPECT_TRUE(lock.exec(QStringLiteral("BEGIN EXCLUSIVE")));
+             auto s = CalendarFile::Import(d.db(), ics, shanghaiImport());
+             EXPECT_TRUE(lock.exec(QStringLiteral("ROLLBACK")));
+             return s;
+         },
+         u"任务数据库正被其他程序使用", "locked"},
+        {"export under a file",
+         [&] { return CalendarFile::Export(d.db(), d.dir.file(QStringLiteral("plain/out.ics")), shanghaiExport()); },
+         u"路径中有一项不是文件夹", ""},
+        {"export onto a folder",
+         [&] { return CalendarFile::Export(d.db(), d.dir.file(QStringLiteral("taken.ics")), shanghaiExport()); },
+         u"同名的文件夹占着这个位置", ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const CalendarFile::Summary s = c.run();
+        EXPECT_FALSE(s.ok);
+        EXPECT_TRUE(s.text().contains(QString::fromUtf16(c.says))) << s.text().toStdString();
+        EXPECT_EQ(foreignWords(s.text(), {s.file}), QStringList()) << s.text().toStdString();
+        EXPECT_FALSE(s.detail.isEmpty());
+        EXPECT_TRUE(s.detail.contains(QString::fromLatin1(c.detail), Qt::CaseInsensitive)) << s.detail.toStdString();
+        EXPECT_EQ(d.rows(), before);
+    }
 }

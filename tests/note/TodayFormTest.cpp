@@ -97,9 +97,42 @@ TEST(TodayForm, FirstShowWithNothingStoredKeepsTheDesignText)
     EXPECT_EQ(form.pictureFile(), n.dir.file(QStringLiteral("Skin/pelko.png")));
     // see-through: only the picture, the panel and the web strips are left
     EXPECT_TRUE(form.mask().contains(QPoint(200, 100)));  // panel
-    EXPECT_TRUE(form.mask().contains(QPoint(200, 50)));   // upper web strip
+    EXPECT_FALSE(form.mask().contains(QPoint(200, 50)));  // upper web strip: only its cover, see-through
     EXPECT_FALSE(form.mask().contains(QPoint(300, 20)));  // bare background
     EXPECT_FALSE(form.mask().contains(QPoint(5, 150)));
+}
+
+// With the web panels off the strips hold only their covers, flat in the window's
+// background: a see-through note shows no empty boxes there. A page, or its still
+// picture, brings its strip back into the note's shape.
+TEST(TodayForm, StripsShowOnlyWhenTheirPagesDo)
+{
+    Note n;
+    TTodayForm form(n.ctx);
+    form.show();
+    ASSERT_TRUE(form.seeThrough());
+    const QPoint upper(200, 50), lower(200, form.height() - 83 + 30);
+    EXPECT_FALSE(form.mask().contains(upper));
+    EXPECT_FALSE(form.mask().contains(lower));
+
+    form.web2Panel->hide(); // its page has loaded: the cover goes
+    EXPECT_TRUE(WaitFor([&] { return form.mask().contains(upper); }, 2000));
+    EXPECT_FALSE(form.mask().contains(lower));
+    auto *still = new QLabel(form.web1Panel); // the still picture of a resting page
+    still->show();
+    EXPECT_TRUE(WaitFor([&] { return form.mask().contains(lower); }, 2000));
+    still->hide();
+    EXPECT_TRUE(WaitFor([&] { return !form.mask().contains(lower); }, 2000));
+    form.web2Panel->show(); // the cover back (the panels turned off)
+    EXPECT_TRUE(WaitFor([&] { return !form.mask().contains(upper); }, 2000));
+
+    // translucent (Wayland): the strips are painted clear, not as grey boxes
+    TTodayForm clear(n.ctx);
+    clear.setAttribute(Qt::WA_TranslucentBackground);
+    clear.show();
+    const QImage shot = clear.grab().toImage();
+    EXPECT_EQ(qAlpha(shot.pixel(upper)), 0);
+    EXPECT_EQ(qAlpha(shot.pixel(lower)), 0);
 }
 
 // Where a mask cuts nothing from the picture (Wayland) the window is translucent: its

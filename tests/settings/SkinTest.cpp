@@ -5,12 +5,14 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDialog>
 #include <QStyleOptionButton>
 #include <QDir>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
+#include <cmath>
 #include <gtest/gtest.h>
 
 namespace {
@@ -206,4 +208,44 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
+}
+
+namespace {
+double luminance(QColor c)
+{
+    auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+    return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+}
+double contrast(QColor a, QColor b)
+{
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+} // namespace
+
+// 登录 and 注册 are links on the main window's top strip: as drawn, every skin's link
+// colour reads on its window (4.5:1), dark skins included.
+TEST(SkinManager, LinksReadOnEverySkin)
+{
+    Setting s;
+    for (const QString &name : TSkinManager::InternalSkinNames()) {
+        SCOPED_TRACE(name.toStdString());
+        s.skins.setSkinName(name);
+        QDialog window; // the skins colour it like the main window
+        window.setFixedSize(644, 388);
+        auto *link = new QLabel(&window);
+        link->setTextFormat(Qt::RichText);
+        link->setText(QStringLiteral("<a href=\"#\">登录</a>"));
+        link->move(504, 11);
+        link->adjustSize();
+        window.show();
+        const QImage shot = window.grab().toImage().copy(link->geometry());
+        const QColor ground = shot.pixelColor(0, 0);
+        double best = 1;
+        for (int y = 0; y < shot.height(); ++y)
+            for (int x = 0; x < shot.width(); ++x)
+                best = std::max(best, contrast(shot.pixelColor(x, y), ground));
+        EXPECT_GE(best, 4.5) << "link " << link->palette().color(QPalette::Link).name().toStdString() << " on "
+                             << ground.name().toStdString();
+    }
 }
