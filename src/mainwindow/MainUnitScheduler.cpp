@@ -72,7 +72,7 @@ void TMainForm::CheckTimerTimer()
     const bool startUp = !DueCheck->lastCovered().isValid();
     const QDateTime last = startUp ? WatchMark->Load() : DueCheck->lastCovered();
     if (const Missed::TSpan span = Missed::Unwatched(last, now, startUp); !span.isEmpty())
-        ShowMissed(Missed::Collect(m_ctx.activeList->rows(), span));
+        ShowMissed(Missed::Collect(*m_ctx.activeList, span));
     WatchMark->Note(now.addMSecs(-now.time().msec()));
     for (TOverdueProxy *look : std::as_const(OverdueLooks))
         look->setNow(now);

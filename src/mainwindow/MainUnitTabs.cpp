@@ -71,7 +71,7 @@ void TMainForm::buildTaskTabs()
     auto openHomeRow = [this](const QModelIndex &index) {
         if (!index.isValid() || !m_ctx.activeList || index.row() >= m_ctx.activeList->ActiveTaskCount())
             return; // the blank row of an empty list
-        const TActiveTaskList::Row &row = m_ctx.activeList->row(index.row());
+        const TActiveTaskList::Row row = m_ctx.activeList->row(index.row());
         EditTask(row[TActiveTaskList::ColKind], row[TActiveTaskList::ColId]);
     };
     connect(MainStringGrid, &QAbstractItemView::doubleClicked, this, openHomeRow);

@@ -26,26 +26,11 @@ int digits(QStringView s)
     return v;
 }
 
-// The few texts most rows repeat (kind, recurrence, calendar, show mode) are kept once per
-// column and shared by every row that holds them: a year of tasks costs a block per text less.
-struct Shared {
-    QString seen[8];
-    int count = 0;
-    QString operator()(QString text)
-    {
-        for (int i = 0; i < count; ++i)
-            if (seen[i] == text)
-                return seen[i];
-        if (count < 8 && text.size() <= 4)
-            seen[count++] = text;
-        return text;
-    }
-};
-
-// The columns a row is read from, by position in the statement's result.
+// The columns a row's texts are read from, by position in the statement's result.
+const char *const TextFields = "tasktype, taskname, tasktime, xhtype, taskmemo, tasktemptime, id, tasktimetype, "
+                               "taskdate, Exetype";
 struct FieldIx {
     int i[10];
-    Shared kind, repeat, calendar, showMode;
 };
 FieldIx fieldsOf(TQuery &q)
 {
@@ -57,22 +42,35 @@ FieldIx fieldsOf(TQuery &q)
     return ix;
 }
 
-TActiveTaskList::Row readRow(TQuery &q, FieldIx &f)
+TActiveTaskList::Row readRow(TQuery &q, const FieldIx &f)
 {
     const int *ix = f.i;
     TActiveTaskList::Row r;
-    const QString kind = f.kind(q.FieldAsString(ix[0]));
+    const QString kind = q.FieldAsString(ix[0]);
     r[TActiveTaskList::ColLabel] = Vocab::TaskLabel(kind, q.FieldAsString(ix[1]));
     r[TActiveTaskList::ColTaskTime] = q.FieldAsString(ix[2]);
-    r[TActiveTaskList::ColRepeat] = f.repeat(q.FieldAsString(ix[3]));
+    r[TActiveTaskList::ColRepeat] = q.FieldAsString(ix[3]);
     r[TActiveTaskList::ColMemo] = q.FieldAsString(ix[4]);
     r[TActiveTaskList::ColTimeText] = q.FieldAsString(ix[5]);
     r[TActiveTaskList::ColId] = q.FieldAsString(ix[6]);
     r[TActiveTaskList::ColKind] = kind;
-    r[TActiveTaskList::ColCalendar] = f.calendar(q.FieldAsString(ix[7]));
+    r[TActiveTaskList::ColCalendar] = q.FieldAsString(ix[7]);
     r[TActiveTaskList::ColDate] = q.FieldAsString(ix[8]);
-    r[TActiveTaskList::ColShowMode] = f.showMode(q.FieldAsString(ix[9]));
+    r[TActiveTaskList::ColShowMode] = q.FieldAsString(ix[9]);
     return r;
+}
+
+TDueKey keyOf(const QString &kind, const QString &code, const QString &calendar, const QString &date,
+              const QString &time)
+{
+    TDueKey k = TDueKey::of(code, calendar, date, time);
+    k.kind = Vocab::indexForKindWord(kind);
+    return k;
+}
+
+bool runsElsewhereKind(const QString &kind)
+{
+    return kind == Vocab::KindProgram || kind == Vocab::KindShutdown;
 }
 } // namespace
 
@@ -99,8 +97,10 @@ TDueKey TDueKey::of(const QString &codeText, const QString &calendar, const QStr
         const auto l = DateCn::ParseStoredLunarText(date);
         if (!l)
             return k;
-        if (const auto solar = DateCn::LunarToSolar(*l))
+        if (const auto solar = DateCn::LunarToSolar(*l)) {
             k.weekday = solar->dayOfWeek();
+            k.solarDay = solar->toJulianDay();
+        }
         k.year = l->year;
         k.month = l->month;
         k.day = l->day;
@@ -115,6 +115,7 @@ TDueKey TDueKey::of(const QString &codeText, const QString &calendar, const QStr
     if (y < 1 || !QDate::isValid(y, mo, d))
         return k;
     k.weekday = QDate(y, mo, d).dayOfWeek();
+    k.solarDay = QDate(y, mo, d).toJulianDay();
     k.year = y;
     k.month = mo;
     k.day = d;
@@ -124,14 +125,18 @@ TDueKey TDueKey::of(const QString &codeText, const QString &calendar, const QStr
 void TActiveTaskList::AddMaingrid(TDataModule1 &dm)
 {
     beginResetModel();
-    m_rows.clear();
+    m_dm = &dm;
+    dropPages();
     m_keys.clear();
     m_ids.clear();
     struct Reset {
         TActiveTaskList *self;
         ~Reset()
         {
+            self->m_keys.squeeze();
+            self->m_ids.squeeze();
             self->indexSeconds(); // also over the rows read before a failure
+            self->dropPages();
             self->endResetModel();
             emit self->reloaded(self->ActiveTaskCount());
         }
@@ -139,7 +144,7 @@ void TActiveTaskList::AddMaingrid(TDataModule1 &dm)
 
     // 程序 and 关机 tasks that came through the sync from another machine run only there:
     // they are left out of the list the due check watches.
-    QSet<QString> elsewhere;
+    QSet<qint64> elsewhere;
     {
         TQuery e(dm.ADOConnection1);
         e.SetSQL(QStringLiteral("select count(*) as n from sqlite_master where type='table' and name='TaskElsewhere'"));
@@ -149,43 +154,38 @@ void TActiveTaskList::AddMaingrid(TDataModule1 &dm)
             e.SetSQL(QStringLiteral("select taskid from TaskElsewhere"));
             e.Open();
             for (; !e.Eof(); e.Next())
-                elsewhere.insert(e.FieldAsString(QStringLiteral("taskid")));
+                elsewhere.insert(e.FieldAsString(0).toLongLong());
         }
     }
 
-    TQuery &q = dm.ADO2;
-    q.Close();
-    q.SetSQL(QString());
-    q.SetSQL(Statements::ActiveList());
+    // Only what the due check compares; the texts wait until they are shown.
+    TQuery q(dm.ADOConnection1);
+    q.SetSQL(QStringLiteral("select id, tasktype, xhtype, tasktimetype, taskdate, tasktemptime from task "
+                            "where stype='0' order by id desc"));
     q.Open();
-    if (q.IsEmpty())
-        return;
-    FieldIx ix = fieldsOf(q);
     for (; !q.Eof(); q.Next()) {
-        const QString kind = q.FieldAsString(ix.i[0]);
-        if ((kind == Vocab::KindProgram || kind == Vocab::KindShutdown) && elsewhere.contains(q.FieldAsString(ix.i[6])))
+        const QString kind = q.FieldAsString(1);
+        const qint64 id = q.FieldAsString(0).toLongLong();
+        if (runsElsewhereKind(kind) && elsewhere.contains(id))
             continue;
-        Row r = readRow(q, ix);
-        m_keys.push_back(TDueKey::of(r[ColRepeat], r[ColCalendar], r[ColDate], r[ColTimeText]));
-        m_ids.push_back(r[ColId].toLongLong());
-        m_rows.push_back(std::move(r));
+        m_keys.push_back(keyOf(kind, q.FieldAsString(2), q.FieldAsString(3), q.FieldAsString(4), q.FieldAsString(5)));
+        m_ids.push_back(id);
     }
 }
 
 void TActiveTaskList::RefreshTask(TDataModule1 &dm, const QString &id)
 {
     const qint64 key = Statements::CheckedId(id).toLongLong();
+    m_dm = &dm;
     TQuery &q = dm.ADO2;
     q.Close();
     q.SetSQL(Statements::SelectTask(id));
     q.Open();
     std::optional<Row> fresh;
-    if (!q.IsEmpty() && q.FieldAsString(QStringLiteral("stype")) == Vocab::StateActive) {
-        FieldIx ix = fieldsOf(q);
-        fresh = readRow(q, ix);
-    }
+    if (!q.IsEmpty() && q.FieldAsString(QStringLiteral("stype")) == Vocab::StateActive)
+        fresh = readRow(q, fieldsOf(q));
     q.Close();
-    if (fresh && ((*fresh)[ColKind] == Vocab::KindProgram || (*fresh)[ColKind] == Vocab::KindShutdown)) {
+    if (fresh && runsElsewhereKind((*fresh)[ColKind])) {
         // made on another machine (it came through the sync): runs only there
         TQuery e(dm.ADOConnection1);
         e.SetSQL(QStringLiteral("select count(*) as n from sqlite_master where type='table' and name='TaskElsewhere'"));
@@ -200,23 +200,26 @@ void TActiveTaskList::RefreshTask(TDataModule1 &dm, const QString &id)
     }
 
     const int at = indexOfId(QString::number(key));
+    // The texts are read again from the table when next shown.
+    dropPages();
     if (at < 0 && !fresh)
         return; // neither listed nor active: nothing to show
+    // Pages are dropped with every move of rows: views read the old rows until then.
     const auto remove = [&] {
-        m_rows.remove(at);
         m_keys.remove(at);
         m_ids.remove(at);
+        dropPages();
     };
     const auto insert = [&](int pos) {
-        m_keys.insert(pos, TDueKey::of((*fresh)[ColRepeat], (*fresh)[ColCalendar], (*fresh)[ColDate],
-                                       (*fresh)[ColTimeText]));
+        const Row &r = *fresh;
+        m_keys.insert(pos, keyOf(r[ColKind], r[ColRepeat], r[ColCalendar], r[ColDate], r[ColTimeText]));
         m_ids.insert(pos, key);
-        m_rows.insert(pos, std::move(*fresh));
+        dropPages();
     };
     const auto placeOf = [&] {
         return int(std::lower_bound(m_ids.cbegin(), m_ids.cend(), key, std::greater<qint64>()) - m_ids.cbegin());
     };
-    if (m_rows.size() - (at >= 0 ? 1 : 0) == 0) {
+    if (m_ids.size() - (at >= 0 ? 1 : 0) == 0) {
         // The grid keeps a blank row while the list is empty: going to or from it is a reset.
         beginResetModel();
         if (at >= 0)
@@ -243,6 +246,75 @@ void TActiveTaskList::RefreshTask(TDataModule1 &dm, const QString &id)
     emit reloaded(ActiveTaskCount());
 }
 
+const TActiveTaskList::Page &TActiveTaskList::pageOf(int i) const
+{
+    const int first = i - i % PageRows;
+    for (auto it = m_pages.begin(); it != m_pages.end(); ++it)
+        if (it->first == first) {
+            if (it + 1 != m_pages.end())
+                std::rotate(it, it + 1, m_pages.end()); // newest used last
+            return m_pages.back();
+        }
+    if (int(m_pages.size()) >= KeptPages)
+        m_pages.erase(m_pages.begin());
+    Page page;
+    page.first = first;
+    const int n = std::min<int>(PageRows, int(m_ids.size()) - first);
+    page.rows.resize(n);
+    if (m_dm && n > 0) {
+        QString ids;
+        for (int r = 0; r < n; ++r) {
+            if (r)
+                ids += QLatin1Char(',');
+            ids += QString::number(m_ids[first + r]);
+        }
+        try {
+            TQuery q(m_dm->ADOConnection1);
+            q.SetSQL(QStringLiteral("select %1 from task where id in (%2)").arg(QLatin1String(TextFields), ids));
+            q.Open();
+            const FieldIx ix = fieldsOf(q);
+            for (; !q.Eof(); q.Next()) {
+                Row r = readRow(q, ix);
+                const qint64 id = r[ColId].toLongLong();
+                const auto it = std::lower_bound(m_ids.cbegin() + first, m_ids.cbegin() + first + n, id,
+                                                 std::greater<qint64>());
+                if (it != m_ids.cbegin() + first + n && *it == id)
+                    page.rows[int(it - m_ids.cbegin()) - first] = std::move(r);
+            }
+        } catch (const EDatabaseError &e) {
+            // shown blank; read again once the list changes
+            qCWarning(lcScheduler) << "reading the active list's texts failed:" << e.what();
+        }
+    }
+    m_pages.push_back(std::move(page));
+    return m_pages.back();
+}
+
+TActiveTaskList::Row TActiveTaskList::row(int i) const
+{
+    if (i < 0 || i >= m_ids.size())
+        return {};
+    const Page &p = pageOf(i);
+    return p.rows[i - p.first];
+}
+
+QVector<TActiveTaskList::Row> TActiveTaskList::rows() const
+{
+    QVector<Row> out;
+    out.reserve(m_ids.size());
+    for (int i = 0; i < m_ids.size(); ++i)
+        out.push_back(row(i));
+    return out;
+}
+
+qint64 TActiveTaskList::onceMoment(int i) const
+{
+    const TDueKey &k = m_keys[i];
+    if (k.code != 1 || k.second < 0 || k.solarDay == 0)
+        return 0;
+    return k.solarDay * 86400 + k.second;
+}
+
 int TActiveTaskList::indexOfId(const QString &id) const
 {
     bool ok = false;
@@ -250,9 +322,8 @@ int TActiveTaskList::indexOfId(const QString &id) const
     if (!ok)
         return -1;
     const auto it = std::lower_bound(m_ids.cbegin(), m_ids.cend(), key, std::greater<qint64>());
-    return it != m_ids.cend() && *it == key && m_rows[int(it - m_ids.cbegin())][ColId] == id
-        ? int(it - m_ids.cbegin())
-        : -1;
+    // only the canonical text names a row ("07" is no id)
+    return it != m_ids.cend() && *it == key && QString::number(key) == id ? int(it - m_ids.cbegin()) : -1;
 }
 
 void TActiveTaskList::indexSeconds()
@@ -301,7 +372,7 @@ void TActiveTaskList::FinishTask(TDataModule1 &dm, const QString &id)
     q.Close();
     q.SetSQL(QString());
     const int at = indexOfId(id);
-    const int kindIndex = at < 0 ? -1 : Vocab::indexForKindWord(m_rows[at][ColKind]);
+    const int kindIndex = at < 0 ? -1 : m_keys[at].kind;
     try {
         q.SetSQL(Statements::FinishTask(id));
         q.ExecSQL();
@@ -321,7 +392,7 @@ bool TActiveTaskList::containsId(const QString &id) const
 
 int TActiveTaskList::rowCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : qMax(1, int(m_rows.size()));
+    return parent.isValid() ? 0 : qMax(1, int(m_ids.size()));
 }
 
 int TActiveTaskList::columnCount(const QModelIndex &parent) const
@@ -331,9 +402,10 @@ int TActiveTaskList::columnCount(const QModelIndex &parent) const
 
 QVariant TActiveTaskList::data(const QModelIndex &index, int role) const
 {
-    if (role != Qt::DisplayRole || !index.isValid() || index.row() >= m_rows.size())
+    if (role != Qt::DisplayRole || !index.isValid() || index.row() >= m_ids.size())
         return {};
-    const QString &text = m_rows[index.row()][index.column()];
+    const Page &p = pageOf(index.row());
+    const QString &text = p.rows[index.row() - p.first][index.column()];
     // The two shown columns cannot be turned around by direction controls in a title.
     return index.column() <= ColTaskTime ? DisplaySafeText(text) : text;
 }

@@ -1,12 +1,15 @@
 #pragma once
-// The in-memory list of every active task, newest first: rebuilt whole from the table at
-// start-up, and patched one task at a time after a save or a finishing. The due check
-// scans it; the home tab's grid shows its first two columns.
+// The list of every active task, newest first: rebuilt whole from the table at start-up,
+// and patched one task at a time after a save or a finishing. Per task it keeps only the
+// id and what the due check compares; a row's texts are read by id when they are shown
+// or raised, a page at a time, the last few pages kept. The due check scans it; the home
+// tab's grid shows its first two columns.
 #include <QAbstractTableModel>
 #include <QString>
 #include <QVector>
 #include <array>
 #include <utility>
+#include <vector>
 
 class TDataModule1;
 
@@ -22,6 +25,8 @@ struct TDueKey {
     int year = 0, month = 0, day = 0;
     bool leap = false;
     int weekday = 0;     // weekday of the solar day D names (lunar: the day it falls on); 0 none
+    qint64 solarDay = 0; // Julian day of that solar day; 0 none
+    int kind = -1;       // kind index 0..4 (set by the list), -1 unknown
 
     static TDueKey of(const QString &code, const QString &calendar, const QString &date, const QString &time);
 };
@@ -46,8 +51,9 @@ public:
 
     explicit TActiveTaskList(QObject *parent = nullptr) : QAbstractTableModel(parent) {}
 
-    // Reloads from statement 1 on ADO2 (left open). Throws EDatabaseError; the
-    // rows read before a failure stay in the list.
+    // Reloads the ids and due keys of the active tasks; the texts are read later, from the
+    // same connection (dm must outlive the list or the next reload). Throws EDatabaseError;
+    // the rows read before a failure stay in the list.
     void AddMaingrid(TDataModule1 &dm);
     // Marks the task finished and reloads; taskFinished tells the kind's tab.
     // Every failure is swallowed.
@@ -59,9 +65,17 @@ public:
     // The row of a task id, or -1 (a search by key: the rows stay in id order).
     int indexOfId(const QString &id) const;
 
-    int ActiveTaskCount() const { return int(m_rows.size()); }
-    const Row &row(int i) const { return m_rows[i]; }
-    const QVector<Row> &rows() const { return m_rows; }
+    int ActiveTaskCount() const { return int(m_ids.size()); }
+    // The texts of row i as the table holds them now; all empty when the task can no
+    // longer be read (deleted meanwhile, the database gone).
+    Row row(int i) const;
+    // Every row read: for tests and small lists only.
+    QVector<Row> rows() const;
+    // The id of row i.
+    qint64 idAt(int i) const { return m_ids[i]; }
+    // The wall-clock second (Overdue::wallKeyOf) at which the due check raises a one-shot
+    // row, 0 for any other.
+    qint64 onceMoment(int i) const;
     // One per row, in the same order.
     const QVector<TDueKey> &dueKeys() const { return m_keys; }
     // The rows whose key names this second (of the day; of the hour for hourly
@@ -84,7 +98,7 @@ signals:
     void taskFinished(int kindIndex);
 
 private:
-    QVector<Row> m_rows;
+    TDataModule1 *m_dm = nullptr;
     QVector<TDueKey> m_keys;
     QVector<qint64> m_ids; // per row, descending
     void indexSeconds();
@@ -92,4 +106,14 @@ private:
     // the hour for hourly rows.
     static constexpr int HourSlot = 1 << 20;
     QVector<std::pair<int, int>> m_bySecond;
+
+    // Pages of texts by first row, newest used last; dropped whenever rows move.
+    static constexpr int PageRows = 256, KeptPages = 3;
+    struct Page {
+        int first = 0;
+        QVector<Row> rows;
+    };
+    mutable std::vector<Page> m_pages;
+    const Page &pageOf(int i) const;
+    void dropPages() { m_pages.clear(); }
 };

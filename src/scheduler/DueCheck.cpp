@@ -153,8 +153,9 @@ void TDueCheck::act(const Pending &p)
     const int at = m_list.indexOfId(id);
     if (at < 0 || !IsDue(m_list.dueKeys()[at], p.second))
         return;
-    const Row *current = &m_list.row(at);
-    const Row row = *current; // the list may be reloaded under the action
+    const Row row = m_list.row(at); // a copy: the list may be reloaded under the action
+    if (row[TActiveTaskList::ColId] != id)
+        return; // no longer in the table
 
     const QString &kind = row[TActiveTaskList::ColKind];
     const QString &code = row[TActiveTaskList::ColRepeat];

@@ -18,29 +18,55 @@ namespace {
 
 // Which rows are listed at all: every one-shot; of the recurring ones only those that
 // raise a reminder.
-bool listed(const QString &kind, int xh)
+bool listed(int kind, int xh)
 {
+    static const int alarm = Vocab::indexForKindWord(Vocab::KindAlarm),
+                     schedule = Vocab::indexForKindWord(Vocab::KindSchedule),
+                     countdown = Vocab::indexForKindWord(Vocab::KindCountdown);
     if (xh == 1)
         return true;
-    if (kind == Vocab::KindAlarm || kind == Vocab::KindSchedule)
+    if (kind == alarm || kind == schedule)
         return true;
-    return kind == Vocab::KindCountdown && xh == 3;
+    return kind == countdown && xh == 3;
 }
 
-// The latest second in (lo, hi) at which the row falls due, by the due check's rule.
-std::optional<QDateTime> latestDue(const Row &row, int xh, const QTime &t, const QDateTime &lo, const QDateTime &hi)
+// The facts of the days of a span, each worked out once for every row.
+class TSpanDays {
+public:
+    TSpanDays(const QDate &first, const QDate &last) : m_first(first)
+    {
+        for (QDate d = first; d <= last; d = d.addDays(1))
+            m_days.push_back(TDayFacts::of(d));
+    }
+    const TDayFacts &of(const QDate &d) const { return m_days[int(m_first.daysTo(d))]; }
+
+private:
+    QDate m_first;
+    QVector<TDayFacts> m_days;
+};
+
+// The latest second in (lo, hi) at which a row with this key falls due, by the due check's rule.
+std::optional<QDateTime> latestDue(const TDueKey &k, const TSpanDays &days, const QDateTime &lo, const QDateTime &hi)
 {
-    auto dueAt = [&](const QDateTime &s) { return s > lo && s < hi && DueAt(row, s); };
-    if (xh == 2) {
+    if (k.code == 0 || k.second < 0)
+        return std::nullopt;
+    auto dueAt = [&](const QDateTime &s) {
+        return s > lo && s < hi && IsDue(k, TSecondFacts::of(s, days.of(s.date())));
+    };
+    if (k.code == 2) {
         // Hourly: only minutes and seconds count, so the candidates are an hour apart.
-        QDateTime s(hi.date(), QTime(hi.time().hour(), t.minute(), t.second()));
+        QDateTime s(hi.date(), QTime(hi.time().hour(), k.second / 60, k.second % 60));
         if (s >= hi)
             s = s.addSecs(-3600);
         if (dueAt(s))
             return s;
         return std::nullopt;
     }
+    // A one-shot row names its day.
+    if (k.code == 1 && (k.solarDay < lo.date().toJulianDay() || k.solarDay > hi.date().toJulianDay()))
+        return std::nullopt;
     // Every other code falls due at most once a day, at the row's time of day.
+    const QTime t = QTime::fromMSecsSinceStartOfDay(k.second * 1000);
     for (QDate d = hi.date(); d >= lo.date(); d = d.addDays(-1)) {
         const QDateTime s(d, t);
         if (dueAt(s))
@@ -49,42 +75,85 @@ std::optional<QDateTime> latestDue(const Row &row, int xh, const QTime &t, const
     return std::nullopt;
 }
 
-} // namespace
-
-QVector<TMissed> Collect(const QVector<Row> &rows, const QDateTime &from, const QDateTime &to)
+// The rows of n whose key falls due in the span, each with its latest second, in row order.
+template <class KeyOf>
+QVector<std::pair<int, QDateTime>> dueIn(int n, KeyOf keyOf, const QDateTime &from, const QDateTime &to, bool onceOnly)
 {
     if (!from.isValid() || !to.isValid())
         return {};
     const QDateTime lo = std::max(from, to.addDays(-LookBackDays).addSecs(-1));
     if (lo >= to)
         return {};
-    QVector<TMissed> out;
-    for (const Row &row : rows) {
-        bool ok = false;
-        const int xh = row[TActiveTaskList::ColRepeat].toInt(&ok);
-        if (!ok || xh < 1 || xh > 6 || !listed(row[TActiveTaskList::ColKind], xh))
+    const TSpanDays days(lo.date(), to.date());
+    QVector<std::pair<int, QDateTime>> out;
+    for (int i = 0; i < n; ++i) {
+        const TDueKey &k = keyOf(i);
+        if (k.code == 0 || (onceOnly && k.code != 1) || !listed(k.kind, k.code))
             continue;
-        const auto t = Vocab::ParseTimeText(row[TActiveTaskList::ColTimeText]);
-        if (!t)
-            continue;
-        const auto at = latestDue(row, xh, *t, lo, to);
-        if (!at)
-            continue;
-        out.push_back({row[TActiveTaskList::ColId], row[TActiveTaskList::ColLabel], row[TActiveTaskList::ColKind],
-                       row[TActiveTaskList::ColCalendar], row[TActiveTaskList::ColTaskTime],
-                       row[TActiveTaskList::ColMemo], row[TActiveTaskList::ColRepeat], *at});
+        if (const auto at = latestDue(k, days, lo, to))
+            out.push_back({i, *at});
     }
-    std::stable_sort(out.begin(), out.end(), [](const TMissed &a, const TMissed &b) { return a.at < b.at; });
     return out;
+}
+
+TMissed missedOf(const Row &row, const QDateTime &at)
+{
+    return {row[TActiveTaskList::ColId], row[TActiveTaskList::ColLabel], row[TActiveTaskList::ColKind],
+            row[TActiveTaskList::ColCalendar], row[TActiveTaskList::ColTaskTime], row[TActiveTaskList::ColMemo],
+            row[TActiveTaskList::ColRepeat], at};
+}
+
+void oldestFirst(QVector<TMissed> &out)
+{
+    std::stable_sort(out.begin(), out.end(), [](const TMissed &a, const TMissed &b) { return a.at < b.at; });
+}
+
+QVector<TMissed> collectRows(const QVector<Row> &rows, const QDateTime &from, const QDateTime &to, bool onceOnly)
+{
+    QVector<TDueKey> keys;
+    keys.reserve(rows.size());
+    for (const Row &row : rows) {
+        TDueKey k = TDueKey::of(row[TActiveTaskList::ColRepeat], row[TActiveTaskList::ColCalendar],
+                                row[TActiveTaskList::ColDate], row[TActiveTaskList::ColTimeText]);
+        k.kind = Vocab::indexForKindWord(row[TActiveTaskList::ColKind]);
+        keys.push_back(k);
+    }
+    QVector<TMissed> out;
+    for (const auto &[i, at] : dueIn(int(keys.size()), [&](int i) -> const TDueKey & { return keys[i]; }, from, to, onceOnly))
+        out.push_back(missedOf(rows[i], at));
+    oldestFirst(out);
+    return out;
+}
+
+} // namespace
+
+QVector<TMissed> Collect(const QVector<Row> &rows, const QDateTime &from, const QDateTime &to)
+{
+    return collectRows(rows, from, to, false);
 }
 
 QVector<TMissed> Collect(const QVector<Row> &rows, const TSpan &span)
 {
     if (span.isEmpty())
         return {};
-    QVector<TMissed> out = Collect(rows, span.from, span.to);
-    if (span.onceOnly)
-        out.removeIf([](const TMissed &m) { return !m.once(); });
+    return collectRows(rows, span.from, span.to, span.onceOnly);
+}
+
+QVector<TMissed> Collect(const TActiveTaskList &list, const TSpan &span)
+{
+    if (span.isEmpty())
+        return {};
+    const QVector<TDueKey> &keys = list.dueKeys();
+    QVector<TMissed> out;
+    // Only the rows found are read, in list order (a page serves its neighbours).
+    for (const auto &[i, at] : dueIn(int(keys.size()), [&](int i) -> const TDueKey & { return keys[i]; }, span.from,
+                                     span.to, span.onceOnly)) {
+        const Row row = list.row(i);
+        if (row[TActiveTaskList::ColId].isEmpty())
+            continue; // no longer in the table
+        out.push_back(missedOf(row, at));
+    }
+    oldestFirst(out);
     return out;
 }
 

@@ -56,6 +56,8 @@ struct TSpan {
 TSpan Unwatched(const QDateTime &lastWatched, const QDateTime &now, bool startUp);
 // Collect over a span, honouring its onceOnly.
 QVector<TMissed> Collect(const QVector<TActiveTaskList::Row> &rows, const TSpan &span);
+// The same over the list: the keys decide, only the rows found are read.
+QVector<TMissed> Collect(const TActiveTaskList &list, const TSpan &span);
 
 // The last watched second, kept in the data folder's Config/MainConfig.ini as
 // "yyyy-MM-dd HH:mm:ss" (per user: never the program folder, which others share).

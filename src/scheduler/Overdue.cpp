@@ -63,7 +63,17 @@ bool IsOverdue(const TOnceFields &f, const QDateTime &now)
 } // namespace Overdue
 
 TOverdueProxy::TOverdueProxy(QAbstractItemModel *source, int dueColumn, FieldsOf fieldsOf, QObject *parent)
-    : QIdentityProxyModel(parent), m_dueColumn(dueColumn), m_fieldsOf(std::move(fieldsOf))
+    : TOverdueProxy(source, dueColumn, MomentOf([fieldsOf = std::move(fieldsOf)](int r) -> qint64 {
+                        const auto f = fieldsOf(r);
+                        const auto at = f ? Overdue::OnceMoment(*f) : std::nullopt;
+                        return at ? Overdue::wallKeyOf(*at) : 0;
+                    }),
+                    parent)
+{
+}
+
+TOverdueProxy::TOverdueProxy(QAbstractItemModel *source, int dueColumn, MomentOf momentOf, QObject *parent)
+    : QIdentityProxyModel(parent), m_dueColumn(dueColumn), m_momentOf(std::move(momentOf))
 {
     setSourceModel(source);
     const auto dirty = [this] { m_dirty = true; };
@@ -76,14 +86,10 @@ TOverdueProxy::TOverdueProxy(QAbstractItemModel *source, int dueColumn, FieldsOf
 
 TOverdueProxy *TOverdueProxy::ForActiveList(TActiveTaskList *list, QObject *parent)
 {
-    return new TOverdueProxy(list, TActiveTaskList::ColTaskTime, [list](int r) -> std::optional<Overdue::TOnceFields> {
-        if (r < 0 || r >= list->ActiveTaskCount())
-            return std::nullopt;
-        const TActiveTaskList::Row &row = list->row(r);
-        return Overdue::TOnceFields{Vocab::StateActive, row[TActiveTaskList::ColRepeat],
-                                    row[TActiveTaskList::ColCalendar], row[TActiveTaskList::ColDate],
-                                    row[TActiveTaskList::ColTimeText]};
-    }, parent);
+    // From the due keys the list keeps: the texts of rows out of view are never read.
+    return new TOverdueProxy(list, TActiveTaskList::ColTaskTime, MomentOf([list](int r) -> qint64 {
+        return r >= 0 && r < list->ActiveTaskCount() ? list->onceMoment(r) : 0;
+    }), parent);
 }
 
 void TOverdueProxy::rebuild() const
@@ -94,11 +100,7 @@ void TOverdueProxy::rebuild() const
     m_overdue.fill(false, n);
     m_nextFlip = std::numeric_limits<qint64>::max();
     for (int r = 0; r < n; ++r) {
-        const auto f = m_fieldsOf(r);
-        if (!f)
-            continue;
-        if (const auto at = Overdue::OnceMoment(*f))
-            m_moments[r] = Overdue::wallKeyOf(*at);
+        m_moments[r] = m_momentOf(r);
         m_overdue[r] = m_moments[r] != 0 && m_now != 0 && m_moments[r] < m_now;
         if (!m_overdue[r] && m_moments[r] != 0)
             m_nextFlip = std::min(m_nextFlip, m_moments[r]);

@@ -45,6 +45,9 @@ class TOverdueProxy : public QIdentityProxyModel {
 public:
     using FieldsOf = std::function<std::optional<Overdue::TOnceFields>(int sourceRow)>;
     TOverdueProxy(QAbstractItemModel *source, int dueColumn, FieldsOf fieldsOf, QObject *parent = nullptr);
+    // A row's moment as Overdue::wallKeyOf gives it, 0 when none.
+    using MomentOf = std::function<qint64(int sourceRow)>;
+    TOverdueProxy(QAbstractItemModel *source, int dueColumn, MomentOf momentOf, QObject *parent = nullptr);
 
     // The home list: its rows are active by definition.
     static TOverdueProxy *ForActiveList(TActiveTaskList *list, QObject *parent = nullptr);
@@ -63,7 +66,7 @@ private:
     void rebuild() const;
 
     int m_dueColumn;
-    FieldsOf m_fieldsOf;
+    MomentOf m_momentOf;
     QVariant m_foreground;
     qint64 m_now = 0; // wall-clock key of now; 0: never set
     mutable bool m_dirty = true;

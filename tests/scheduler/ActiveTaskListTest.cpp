@@ -219,3 +219,41 @@ TEST(ActiveTaskList, RefreshTaskPatchesOneRowAsAReloadWould)
     EXPECT_EQ(counts, (QList<int>{0, 1, 2, 3, 3, 2, 1, 0}));
     EXPECT_THROW(f.list.RefreshTask(f.dm, QStringLiteral("1 or 1=1")), EDatabaseError);
 }
+
+// The texts come from the table when asked for, a page at a time: every row of a list
+// longer than the pages kept reads its own texts, in any order, and a change a save
+// refreshes is what the next reading shows.
+TEST(ActiveTaskList, ReadsEachRowsTextsByIdAsTheyAreAsked)
+{
+    Fixture f;
+    const int n = 1100; // more rows than the pages kept hold
+    InsertTestTasks(f.dm, n, [](int i) {
+        TestTask t;
+        t.title = QStringLiteral("任务%1").arg(i);
+        t.memo = QStringLiteral("内容%1").arg(i);
+        t.xhtype = i % 2 ? QStringLiteral("3") : QStringLiteral("1");
+        return t;
+    });
+    f.list.AddMaingrid(f.dm);
+    ASSERT_EQ(f.list.ActiveTaskCount(), n);
+    for (int r : {0, 1099, 300, 1, 800, 555, 0, 1099}) { // newest first: row r is task n-1-r
+        const int i = n - 1 - r;
+        SCOPED_TRACE(r);
+        const TActiveTaskList::Row row = f.list.row(r);
+        EXPECT_EQ(row[TActiveTaskList::ColLabel], QStringLiteral("[闹钟]任务%1").arg(i));
+        EXPECT_EQ(row[TActiveTaskList::ColMemo], QStringLiteral("内容%1").arg(i));
+        EXPECT_EQ(f.list.data(f.list.index(r, TActiveTaskList::ColLabel)).toString(), row[TActiveTaskList::ColLabel]);
+        EXPECT_EQ(f.list.indexOfId(row[TActiveTaskList::ColId]), r);
+        EXPECT_EQ(QString::number(f.list.idAt(r)), row[TActiveTaskList::ColId]);
+        // a one-shot row's moment is its date and time; a daily one has none
+        EXPECT_EQ(f.list.onceMoment(r), i % 2 ? 0 : QDate(2026, 12, 11).toJulianDay() * 86400 + 8 * 3600);
+    }
+    const QString id = f.list.row(700)[TActiveTaskList::ColId];
+    QSqlQuery(QSqlDatabase::database(f.dm.ADOConnection1.connectionName()))
+        .exec(QStringLiteral("update Task set taskname='改过' where id=") + id);
+    f.list.RefreshTask(f.dm, id);
+    EXPECT_EQ(f.list.row(700)[TActiveTaskList::ColLabel], QStringLiteral("[闹钟]改过"));
+    f.dm.ADOConnection1.Close(); // a page not kept is unreadable now: blank texts, no throw
+    EXPECT_EQ(f.list.row(1099), TActiveTaskList::Row{});
+    EXPECT_EQ(f.list.data(f.list.index(1099, TActiveTaskList::ColLabel)).toString(), QString());
+}
