@@ -250,8 +250,12 @@ void TMainForm::WrapInScrollArea(const QSize &view)
     content->setAutoFillBackground(false);
     area->viewport()->setAutoFillBackground(false);
     area->viewport()->setObjectName(QStringLiteral("MainScrollView"));
-    area->setStyleSheet(QStringLiteral("QScrollArea#MainScrollArea, QWidget#MainScrollView, QWidget#MainContent "
-                                       "{ background: transparent; }"));
+    // (palettes, not a style sheet: one on the area would restyle every list inside it)
+    for (QWidget *w : {static_cast<QWidget *>(area), area->viewport(), content}) {
+        QPalette p = w->palette();
+        p.setColor(QPalette::Window, Qt::transparent);
+        w->setPalette(p);
+    }
     setFixedSize(view);
     const int bar = StatusBar1 ? StatusBar1->height() : 0;
     area->setGeometry(0, 0, view.width(), view.height() - bar);
