@@ -70,6 +70,12 @@ int main(int argc, char *argv[])
     else
         PrepareWithoutWebEngine();
 
+    // The status bar's repaint each second goes to the X server over its socket: through
+    // shared memory every repaint comes back as a completion event that wakes the program
+    // a second time. A user's own choice is kept.
+    if (!qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM"))
+        qputenv("QT_XCB_NO_MITSHM", "1");
+
     // A panel drawn by the web host lies in a window of its own inside ours; the
     // widgets beside it stay drawn as one.
     QCoreApplication::setAttribute(Qt::AA_DontCreateNativeWidgetSiblings);
