@@ -965,15 +965,9 @@ void TSyncEngine::putTask(const QString &taskId, int attempt)
     const QString sentHash = hashOf(row);
     const quint64 gen = r.generation;
     m_client->send("PUT", url, body, headers, [=, this](const DavAnswer &a) {
-        if (!m_run || m_run->generation != gen)
+        if (uploadAnswered(gen, a))
             return;
         Run &r = *m_run;
-        if (a.error) {
-            if (!r.failure)
-                r.failure = a.error;
-            uploadDone();
-            return;
-        }
         if (a.status == 412 && attempt < 3) {
             resolvePutConflict(taskId, href, attempt);
             return;
@@ -1003,6 +997,18 @@ void TSyncEngine::putTask(const QString &taskId, int attempt)
     });
 }
 
+bool TSyncEngine::uploadAnswered(quint64 generation, const DavAnswer &a)
+{
+    if (!m_run || m_run->generation != generation)
+        return true; // an answer to a sync that is over
+    if (!a.error)
+        return false;
+    if (!m_run->failure)
+        m_run->failure = a.error;
+    uploadDone();
+    return true;
+}
+
 void TSyncEngine::resolvePutConflict(const QString &taskId, const QString &href, int attempt)
 {
     Run &r = *m_run;
@@ -1010,15 +1016,9 @@ void TSyncEngine::resolvePutConflict(const QString &taskId, const QString &href,
     url.setPath(href);
     const quint64 gen = r.generation;
     m_client->send("GET", url, {}, {}, [=, this](const DavAnswer &a) {
-        if (!m_run || m_run->generation != gen)
+        if (uploadAnswered(gen, a))
             return;
         Run &r = *m_run;
-        if (a.error) {
-            if (!r.failure)
-                r.failure = a.error;
-            uploadDone();
-            return;
-        }
         Item &i = r.items[taskId];
         if (a.status == 404) {
             i.href.clear();

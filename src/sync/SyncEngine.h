@@ -98,6 +98,9 @@ private:
     void deleteTask(const QString &taskId);
     void resolvePutConflict(const QString &taskId, const QString &href, int attempt);
     void uploadDone();
+    // An upload's answer that ends its step: one to a sync that is over, or a failure
+    // (kept for the sync's end, and the next upload goes). False: the caller reads it.
+    bool uploadAnswered(quint64 generation, const DavAnswer &a);
     void flushResults();
 
     TConnection &m_db;
