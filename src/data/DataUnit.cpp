@@ -389,3 +389,26 @@ QString TDataModule1::DatabasePath(const QString &dataDir)
 {
     return dataDir + QStringLiteral("LData/CorvinaData.mdb");
 }
+
+QSet<qint64> TasksMadeElsewhere(TConnection &db, const QList<qint64> &among)
+{
+    QSet<qint64> ids;
+    TQuery q(db);
+    q.SetSQL(QStringLiteral("select count(*) as n from sqlite_master where type='table' and name='TaskElsewhere'"));
+    q.Open();
+    if (q.FieldAsInteger(QStringLiteral("n")) == 0)
+        return ids; // never synced
+    q.Close();
+    QString sql = QStringLiteral("select taskid from TaskElsewhere");
+    if (!among.isEmpty()) {
+        QStringList list;
+        for (qint64 id : among)
+            list << QString::number(id);
+        sql += QStringLiteral(" where taskid in (") + list.join(QLatin1Char(',')) + QLatin1Char(')');
+    }
+    q.SetSQL(sql);
+    q.Open();
+    for (; !q.Eof(); q.Next())
+        ids.insert(q.FieldAsString(QStringLiteral("taskid")).toLongLong());
+    return ids;
+}

@@ -6,6 +6,8 @@
 
 #include <QAbstractTableModel>
 #include <QHash>
+#include <QList>
+#include <QSet>
 #include <QSqlQuery>
 #include <QString>
 #include <QStringList>
@@ -145,3 +147,8 @@ public:
     // The task database file in the data folder (TMainVars::DataDir).
     static QString DatabasePath(const QString &dataDir);
 };
+
+// Of the given task ids (all when empty), those of tasks that came through the calendar
+// sync from another machine (table TaskElsewhere, made by the sync): a 程序 or 关机 task
+// among them runs only there. None before the first sync. Throws EDatabaseError.
+QSet<qint64> TasksMadeElsewhere(TConnection &db, const QList<qint64> &among = {});

@@ -86,23 +86,8 @@ QVector<bool> TTaskGridModel::elsewhereOf(int first, int last) const
     if (rowOfId.isEmpty())
         return flags;
     try {
-        TQuery q(m_rs.Connection());
-        q.SetSQL(QStringLiteral("select count(*) as n from sqlite_master where type='table' and name='TaskElsewhere'"));
-        q.Open();
-        if (q.FieldAsInteger(QStringLiteral("n")) == 0)
-            return flags; // never synced
-        q.Close();
-        QStringList ids;
-        for (auto it = rowOfId.cbegin(); it != rowOfId.cend(); ++it)
-            ids << QString::number(it.key());
-        q.SetSQL(QStringLiteral("select taskid from TaskElsewhere where taskid in (") + ids.join(QLatin1Char(','))
-                 + QLatin1Char(')'));
-        q.Open();
-        for (; !q.Eof(); q.Next()) {
-            const auto at = rowOfId.constFind(q.FieldAsString(QStringLiteral("taskid")).toLongLong());
-            if (at != rowOfId.cend())
-                flags[at.value()] = true;
-        }
+        for (qint64 id : TasksMadeElsewhere(m_rs.Connection(), rowOfId.keys()))
+            flags[rowOfId.value(id)] = true;
     } catch (const std::exception &e) {
         // the list still shows; only the mark is missing
         qCWarning(lcEditors) << "tasks of other machines not read:" << e.what();

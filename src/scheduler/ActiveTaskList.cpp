@@ -144,19 +144,7 @@ void TActiveTaskList::AddMaingrid(TDataModule1 &dm)
 
     // 程序 and 关机 tasks that came through the sync from another machine run only there:
     // they are left out of the list the due check watches.
-    QSet<qint64> elsewhere;
-    {
-        TQuery e(dm.ADOConnection1);
-        e.SetSQL(QStringLiteral("select count(*) as n from sqlite_master where type='table' and name='TaskElsewhere'"));
-        e.Open();
-        if (e.FieldAsInteger(QStringLiteral("n")) > 0) {
-            e.Close();
-            e.SetSQL(QStringLiteral("select taskid from TaskElsewhere"));
-            e.Open();
-            for (; !e.Eof(); e.Next())
-                elsewhere.insert(e.FieldAsString(0).toLongLong());
-        }
-    }
+    const QSet<qint64> elsewhere = TasksMadeElsewhere(dm.ADOConnection1);
 
     // Only what the due check compares; the texts wait until they are shown.
     TQuery q(dm.ADOConnection1);
@@ -185,19 +173,9 @@ void TActiveTaskList::RefreshTask(TDataModule1 &dm, const QString &id)
     if (!q.IsEmpty() && q.FieldAsString(QStringLiteral("stype")) == Vocab::StateActive)
         fresh = readRow(q, fieldsOf(q));
     q.Close();
-    if (fresh && runsElsewhereKind((*fresh)[ColKind])) {
-        // made on another machine (it came through the sync): runs only there
-        TQuery e(dm.ADOConnection1);
-        e.SetSQL(QStringLiteral("select count(*) as n from sqlite_master where type='table' and name='TaskElsewhere'"));
-        e.Open();
-        if (e.FieldAsInteger(QStringLiteral("n")) > 0) {
-            e.Close();
-            e.SetSQL(QStringLiteral("select count(*) as n from TaskElsewhere where taskid=") + QString::number(key));
-            e.Open();
-            if (e.FieldAsInteger(QStringLiteral("n")) > 0)
-                fresh.reset();
-        }
-    }
+    // made on another machine (it came through the sync): runs only there
+    if (fresh && runsElsewhereKind((*fresh)[ColKind]) && !TasksMadeElsewhere(dm.ADOConnection1, {key}).isEmpty())
+        fresh.reset();
 
     const int at = indexOfId(QString::number(key));
     // The texts are read again from the table when next shown.
